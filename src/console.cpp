@@ -1,0 +1,216 @@
+#include "console.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "poly.h"
+
+#if defined(_WIN32)
+#include <conio.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::string failure(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+#if defined(_WIN32)
+// The C runtime's descriptors in their default text mode, so that lines end in CR LF.
+int read_some(char* data, std::size_t size) {
+    return _read(0, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+}
+int write_some(const char* data, std::size_t size) {
+    return _write(1, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+}
+#else
+ssize_t read_some(char* data, std::size_t size) {
+    return ::read(STDIN_FILENO, data, size);
+}
+ssize_t write_some(const char* data, std::size_t size) {
+    return ::write(STDOUT_FILENO, data, size);
+}
+#endif
+
+class StandardInput : public ByteSource {
+  public:
+    std::size_t read(char* data, std::size_t size) override {
+        for (;;) {
+            const auto got = read_some(data, size);
+            if (got >= 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (errno != EINTR) {
+                throw input_ended(failure("cannot read standard input"));
+            }
+        }
+    }
+};
+
+class StandardOutput : public ByteSink {
+  public:
+    void write(const char* data, std::size_t size) override {
+        while (size != 0) {
+            const auto put = write_some(data, size);
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                throw output_failed(failure("cannot write standard output"));
+            }
+            data += put;
+            size -= static_cast<std::size_t>(put);
+        }
+    }
+};
+
+}  // namespace
+
+Console& standard_console() {
+    static StandardInput source;
+    static StandardOutput sink;
+    static TextOut out(sink);
+    static TextIn in(source);
+    static Console console = [] {
+        in.tie(&out);
+        return Console{in, out, std::cerr};
+    }();
+    return console;
+}
+
+#if defined(_WIN32)
+
+void wait_for_key(TextOut& out) {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(input, &mode) == 0) {
+        return;  // redirected: nobody to press a key
+    }
+    out << "Press any key to continue . . . ";
+    out.flush();
+    FlushConsoleInputBuffer(input);
+    const int key = _getch();
+    if (key == 0 || key == 0xE0) {
+        _getch();  // the second half of an arrow or function key
+    }
+    out.endl();
+}
+
+#else
+
+namespace {
+
+// The terminal's settings while waiting, and the ones to put back; the signal handlers use them.
+termios saved_settings;
+termios key_settings;
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction previous_actions[sizeof ending_signals / sizeof ending_signals[0]];
+struct sigaction previous_stop_action;
+
+// Puts the terminal back, then lets the signal do what it would have done.
+extern "C" void restore_and_reraise(int signal_number) {
+    const int saved_errno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+    // The handler was installed with SA_RESETHAND: the signal is raised again with its default
+    // action, delivered as soon as this handler returns.
+    raise(signal_number);
+    errno = saved_errno;
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was, and the wait resumes after fg.
+extern "C" void restore_and_stop(int) {
+    const int saved_errno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction self {};
+    sigaction(SIGTSTP, &stop, &self);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(SIGTSTP);  // stops here until continued
+    sigprocmask(SIG_BLOCK, &unblock, nullptr);
+    sigaction(SIGTSTP, &self, nullptr);
+    tcsetattr(STDIN_FILENO, TCSANOW, &key_settings);
+    errno = saved_errno;
+}
+
+void install_handlers() {
+    struct sigaction action {};
+    action.sa_handler = restore_and_reraise;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+        sigaction(ending_signals[i], &action, &previous_actions[i]);
+    }
+    struct sigaction stop {};
+    stop.sa_handler = restore_and_stop;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &previous_stop_action);
+}
+
+void remove_handlers() {
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+        sigaction(ending_signals[i], &previous_actions[i], nullptr);
+    }
+    sigaction(SIGTSTP, &previous_stop_action, nullptr);
+}
+
+// A key that sends a sequence of bytes (an arrow, a function key, a non-ASCII letter) may come
+// in more than one read: what follows within a moment belongs to the same key.
+void read_one_key() {
+    char key[64];
+    ssize_t got = 0;
+    do {
+        got = ::read(STDIN_FILENO, key, sizeof key);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        return;
+    }
+    pollfd more{STDIN_FILENO, POLLIN, 0};
+    while (poll(&more, 1, 30) > 0 && (more.revents & POLLIN) != 0) {
+        if (::read(STDIN_FILENO, key, sizeof key) <= 0) {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void wait_for_key(TextOut& out) {
+    if (isatty(STDIN_FILENO) == 0) {
+        return;  // a pipe or a file: nobody to press a key
+    }
+    out << "Press any key to continue . . . ";
+    out.flush();
+    if (tcgetattr(STDIN_FILENO, &saved_settings) == 0) {
+        key_settings = saved_settings;
+        key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        key_settings.c_cc[VMIN] = 1;
+        key_settings.c_cc[VTIME] = 0;
+        install_handlers();
+        // TCSAFLUSH also drops what was typed before the prompt.
+        if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_settings) == 0) {
+            read_one_key();
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+        }
+        remove_handlers();
+    }
+    out.endl();
+}
+
+#endif

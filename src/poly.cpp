@@ -1,0 +1,443 @@
+#include "poly.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+
+// ---------------------------------------------------------------------------------------------
+// Number text
+
+namespace text {
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_sign(char c) {
+    return c == '+' || c == '-';
+}
+
+// Decimal text to the nearest double, as strtod would give it; false when out of range.
+// The text is [sign] digits [. digits] [e [sign] digits] with at least one mantissa digit and,
+// where there is an exponent, at least one exponent digit.
+bool to_double(const char* first, const char* last, double& value) {
+#if defined(__cpp_lib_to_chars)
+    const char* start = first;
+    if (*start == '+') {
+        ++start;  // from_chars takes no plus sign
+    }
+    double parsed = 0.0;
+    const auto result = std::from_chars(start, last, parsed);
+    if (result.ec == std::errc{} && result.ptr == last) {
+        value = parsed;
+        return true;
+    }
+    // Out of range: strtod below tells overflow, which is refused, from underflow, which the
+    // stream's extraction accepts as the tiny or zero value that strtod gives.
+#endif
+    const std::string copy(first, last);  // strtod needs the end marked
+    char* stop = nullptr;
+    const double converted = std::strtod(copy.c_str(), &stop);
+    if (stop != copy.c_str() + copy.size() || std::isinf(converted)) {
+        return false;
+    }
+    value = converted;
+    return true;
+}
+
+}  // namespace
+
+ScanResult scan_int(const char* first, const char* last, bool at_end, int& value) {
+    const char* p = first;
+    bool negative = false;
+    if (p != last && is_sign(*p)) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* digits = p;
+    // Every digit is taken, as the stream does, also past the point of overflow.
+    constexpr long long limit = static_cast<long long>(INT_MAX) + 1;
+    long long magnitude = 0;
+    for (; p != last && is_digit(*p); ++p) {
+        if (magnitude <= limit) {
+            magnitude = magnitude * 10 + (*p - '0');
+        }
+    }
+    if (p == last && !at_end) {
+        return {p, Scan::more};
+    }
+    if (p == digits || magnitude > (negative ? limit : limit - 1)) {
+        return {p, Scan::bad};
+    }
+    value = static_cast<int>(negative ? -magnitude : magnitude);
+    return {p, Scan::ok};
+}
+
+ScanResult scan_double(const char* first, const char* last, bool at_end, double& value) {
+    const char* p = first;
+    if (p != last && is_sign(*p)) {
+        ++p;
+    }
+    bool mantissa_digits = false;
+    bool point = false;
+    const char* exponent = nullptr;  // just past the 'e' and its sign, if there is one
+    while (p != last) {
+        const char c = *p;
+        if (is_digit(c)) {
+            mantissa_digits = mantissa_digits || exponent == nullptr;
+            ++p;
+        } else if (c == '.' && !point && exponent == nullptr) {
+            point = true;
+            ++p;
+        } else if ((c == 'e' || c == 'E') && exponent == nullptr && mantissa_digits) {
+            ++p;
+            if (p != last && is_sign(*p)) {
+                ++p;
+            }
+            exponent = p;
+        } else {
+            break;
+        }
+    }
+    if (p == last && !at_end) {
+        return {p, Scan::more};
+    }
+    const bool well_formed = mantissa_digits && (exponent == nullptr || exponent != p);
+    if (!well_formed || !to_double(first, p, value)) {
+        return {p, Scan::bad};
+    }
+    return {p, Scan::ok};
+}
+
+char* format_double(char* out, double value) {
+#if defined(__cpp_lib_to_chars)
+    return std::to_chars(out, out + max_number_chars, value, std::chars_format::general, 6).ptr;
+#else
+    const int size = std::snprintf(out, max_number_chars, "%.6g", value);
+    return out + (size > 0 ? size : 0);
+#endif
+}
+
+char* format_int(char* out, int value) {
+    return std::to_chars(out, out + max_number_chars, value).ptr;
+}
+
+}  // namespace text
+
+// ---------------------------------------------------------------------------------------------
+// Console streams
+
+std::size_t StreamSource::read(char* data, std::size_t size) {
+    const std::streamsize got =
+        in_.rdbuf() != nullptr ? in_.rdbuf()->sgetn(data, static_cast<std::streamsize>(size)) : 0;
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void StreamSink::write(const char* data, std::size_t size) {
+    out_.write(data, static_cast<std::streamsize>(size));
+    if (!out_) {
+        throw output_failed("the output stream failed");
+    }
+}
+
+TextOut::TextOut(ByteSink& sink, std::size_t buffer_size)
+    : sink_(sink), buffer_(std::max(buffer_size, 2 * text::max_number_chars)) {}
+
+TextOut& TextOut::operator<<(std::string_view s) {
+    if (buffer_.size() - used_ < s.size()) {
+        flush();
+        if (s.size() > buffer_.size()) {
+            sink_.write(s.data(), s.size());
+            return *this;
+        }
+    }
+    std::memcpy(buffer_.data() + used_, s.data(), s.size());
+    used_ += s.size();
+    return *this;
+}
+
+void TextOut::flush() {
+    if (used_ != 0) {
+        const std::size_t size = used_;
+        used_ = 0;  // a failed write loses the text rather than writing it twice
+        sink_.write(buffer_.data(), size);
+    }
+}
+
+TextIn::TextIn(ByteSource& source, std::size_t buffer_size)
+    : source_(source), buffer_(std::max<std::size_t>(buffer_size, 16)) {}
+
+bool TextIn::fill() {
+    if (at_end_) {
+        return false;
+    }
+    if (begin_ != 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buffer_.size()) {
+        buffer_.resize(2 * buffer_.size());  // one number longer than the buffer
+    }
+    if (tied_ != nullptr) {
+        tied_->flush();
+    }
+    const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+    if (got == 0) {
+        at_end_ = true;
+        return false;
+    }
+    end_ += got;
+    return true;
+}
+
+template <class T>
+bool TextIn::read_number(T& value) {
+    for (;;) {
+        while (begin_ != end_ && text::is_space(buffer_[begin_])) {
+            ++begin_;
+        }
+        if (begin_ != end_) {
+            break;
+        }
+        if (!fill()) {
+            throw input_ended("the input ended before every number was entered");
+        }
+    }
+    for (;;) {
+        const char* first = buffer_.data() + begin_;
+        text::ScanResult result{};
+        if constexpr (std::is_same_v<T, int>) {
+            result = text::scan_int(first, buffer_.data() + end_, at_end_, value);
+        } else {
+            result = text::scan_double(first, buffer_.data() + end_, at_end_, value);
+        }
+        if (result.status != text::Scan::more) {
+            begin_ += static_cast<std::size_t>(result.end - first);
+            return result.status == text::Scan::ok;
+        }
+        fill();  // at the end, the next scan takes the number as it stands
+    }
+}
+
+bool TextIn::read(int& value) {
+    return read_number(value);
+}
+bool TextIn::read(double& value) {
+    return read_number(value);
+}
+
+void TextIn::skip_line() {
+    for (;;) {
+        const char* first = buffer_.data() + begin_;
+        const void* newline = std::memchr(first, '\n', end_ - begin_);
+        if (newline != nullptr) {
+            begin_ += static_cast<std::size_t>(static_cast<const char*>(newline) - first) + 1;
+            return;
+        }
+        begin_ = end_;
+        if (!fill()) {
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The polynomial
+
+namespace {
+
+constexpr int max_order = INT_MAX - 1;  // the count, order + 1, must fit an int
+
+// Asks with `prompt` until a number is read; bad input is reported and its line dropped.
+template <class T, class Prompt>
+T ask(Console& con, Prompt prompt, const char* complaint) {
+    for (;;) {
+        prompt();
+        T value{};
+        if (con.in.read(value)) {
+            return value;
+        }
+        con.err << "polynom: " << complaint << "; the rest of the line is skipped\n";
+        con.in.skip_line();
+    }
+}
+
+constexpr const char* not_a_coefficient =
+    "expected a decimal number such as 2, -1.5 or 3e-2, within the range of a double";
+
+std::unique_ptr<double[]> zeros(int count) {
+    if (count < 0) {
+        throw std::length_error("a polynomial cannot have a negative number of coefficients");
+    }
+    return std::make_unique<double[]>(static_cast<std::size_t>(count));
+}
+
+}  // namespace
+
+polynom::polynom(int count) : n(count), koef(zeros(count)) {}
+
+polynom::polynom(const polynom& source, int count) : n(count), koef(zeros(count)) {
+    if (source.koef) {
+        std::copy_n(source.koef.get(), std::min(source.n, count), koef.get());
+    }
+}
+
+polynom::polynom(const polynom& other) : polynom(other, other.n) {}
+
+polynom::polynom(polynom&& other) noexcept
+    : n(std::exchange(other.n, 0)), koef(std::move(other.koef)) {}
+
+polynom& polynom::operator=(const polynom& other) {
+    if (this != &other) {
+        // Release first, so that the old and the new coefficients are never held together.
+        koef.reset();
+        n = 0;
+        koef = zeros(other.n);
+        if (other.koef) {
+            std::copy_n(other.koef.get(), other.n, koef.get());
+        }
+        n = other.n;
+    }
+    return *this;
+}
+
+polynom& polynom::operator=(polynom&& other) noexcept {
+    if (this != &other) {
+        koef = std::move(other.koef);
+        n = std::exchange(other.n, 0);
+    }
+    return *this;
+}
+
+void polynom::CreatePoly(Console& con) {
+    EnterN(con);
+    EnterKoef(con);
+}
+
+void polynom::EnterN(Console& con) {
+    for (;;) {
+        const int order = ask<int>(
+            con, [&] { con.out << " -> Vvedit poryadok [n>=2]: "; },
+            "the order must be a whole number from 2 to 2147483646");
+        if (order > max_order) {
+            con.err << "polynom: the order must be at most 2147483646; the rest of the line is "
+                       "skipped\n";
+            con.in.skip_line();
+        } else if (order >= 2) {
+            koef.reset();
+            n = order + 1;
+            return;
+        }
+    }
+}
+
+void polynom::EnterKoef(Console& con) {
+    // The values arrive highest power first and are held in a buffer that grows with them, so
+    // that a huge order typed by mistake costs nothing until its coefficients come.
+    std::vector<double> entered;
+    entered.reserve(static_cast<std::size_t>(std::min(n, 1 << 16)));
+    for (int i = n - 1; i >= 0; --i) {
+        entered.push_back(ask<double>(
+            con, [&] { con.out << "Enter [ " << i << " ] = "; }, not_a_coefficient));
+    }
+    koef.reset();
+    auto values = zeros(n);
+    std::reverse_copy(entered.begin(), entered.end(), values.get());
+    koef = std::move(values);
+}
+
+double polynom::EnterX(Console& con) const {
+    return ask<double>(
+        con, [&] { con.out << " -> Enter X : "; }, not_a_coefficient);
+}
+
+void polynom::ShowPoly(TextOut& out) const {
+    for (int i = n - 1; i >= 1; --i) {
+        out << '(' << at(i) << ")*x^" << i << " + ";
+    }
+    out << '(' << (n > 0 ? at(0) : 0.0) << ')';
+    out.endl();
+}
+
+void polynom::CalculatePoh(TextOut& out) const {
+    out << " -> Pohidna = ";
+    if (n < 2) {
+        out << "(0)";  // a constant, or nothing at all: the derivative is 0
+    } else {
+        int i = n - 1;
+        for (; i > 1; --i) {
+            out << '(' << static_cast<double>(i) * at(i) << ")*x^" << i - 1 << " + ";
+        }
+        out << '(' << at(1) << ')';
+    }
+    out.endl();
+}
+
+void polynom::CalculatePer(TextOut& out) const {
+    out << " -> Pervisna = ";
+    for (int i = n - 1; i >= 1; --i) {
+        out << '(' << at(i) / static_cast<double>(i + 1) << ")*x^" << i + 1 << " + ";
+    }
+    out << '(' << (n > 0 ? at(0) : 0.0) << ")*x";
+    out.endl();
+}
+
+double polynom::CalculatePoly(double x) const {
+    double sum = 0.0;
+    for (int i = n - 1; i >= 0; --i) {
+        sum += std::pow(x, static_cast<double>(i)) * at(i);
+    }
+    return sum;
+}
+
+template <class Op>
+polynom& polynom::combine(const polynom& other, Op op) {
+    if (other.n > n || !koef) {
+        *this = polynom(*this, std::max(n, other.n));
+    }
+    for (int i = 0; i < other.n; ++i) {
+        koef[i] = op(koef[i], other.at(i));
+    }
+    return *this;
+}
+
+polynom& polynom::operator+=(const polynom& other) {
+    return combine(other, std::plus<>());
+}
+polynom& polynom::operator-=(const polynom& other) {
+    return combine(other, std::minus<>());
+}
+
+polynom polynom::operator+(const polynom& other) const {
+    polynom sum(*this, std::max(n, other.n));
+    sum += other;
+    return sum;
+}
+
+polynom polynom::operator-(const polynom& other) const {
+    polynom difference(*this, std::max(n, other.n));
+    difference -= other;
+    return difference;
+}
+
+void polynom::SetKoef(int i, double value) {
+    if (i < 0 || i >= n) {
+        throw std::out_of_range("no such coefficient");
+    }
+    if (!koef) {
+        koef = zeros(n);
+    }
+    koef[i] = value;
+}

@@ -1,0 +1,55 @@
+// A console made of string streams, for running the dialogue in-process.
+#ifndef POLYNOM_TESTS_DIALOGUE_H
+#define POLYNOM_TESTS_DIALOGUE_H
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "poly.h"
+
+struct Dialogue {
+    explicit Dialogue(std::string typed, std::size_t buffer_size = std::size_t{1} << 16)
+        : input(std::move(typed)), in(source, buffer_size), out(sink, buffer_size) {
+        in.tie(&out);
+    }
+
+    // Everything written so far.
+    std::string written() {
+        out.flush();
+        return output.str();
+    }
+
+    std::istringstream input;
+    std::ostringstream output;
+    std::ostringstream errors;
+    StreamSource source{input};
+    StreamSink sink{output};
+    TextIn in;
+    TextOut out;
+    Console con{in, out, errors};
+};
+
+// A polynomial from its coefficients, the constant first.
+inline polynom make_poly(std::initializer_list<double> lowest_first) {
+    polynom p(static_cast<int>(lowest_first.size()));
+    int i = 0;
+    for (const double c : lowest_first) {
+        p.SetKoef(i++, c);
+    }
+    return p;
+}
+
+inline std::vector<double> coefficients(const polynom& p) {
+    std::vector<double> all;
+    for (int i = 0; i < p.GetN(); ++i) {
+        all.push_back(p.GetKoef(i));
+    }
+    return all;
+}
+
+// The exit status of the run in main.cpp, run on a console; `pause` may be null.
+int run(Console& con, void (*pause)(TextOut&));
+
+#endif  // POLYNOM_TESTS_DIALOGUE_H

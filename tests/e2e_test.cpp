@@ -1,0 +1,182 @@
+// The built program, run with its standard input from a file: the dialogue, the diagnostics and
+// the exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+#if defined(_WIN32)
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());  // CR LF line ends
+#endif
+    return text;
+}
+
+// Runs the program on `input`. `shell_prefix` (POSIX shells only) goes before the command, and
+// `stdout_to` replaces the redirection of standard output to a file.
+Outcome run_polynom(const std::string& input, const std::string& shell_prefix = "",
+                    const std::string& stdout_to = "") {
+    static int runs = 0;
+    const std::string base = testing::TempDir() + "polynom_e2e_" + std::to_string(++runs);
+    const std::string in = base + ".in";
+    const std::string out = base + ".out";
+    const std::string err = base + ".err";
+    std::ofstream(in, std::ios::binary) << input;
+    std::ofstream(out, std::ios::binary).flush();
+
+    // A test wrapper such as valgrind may stand before the program.
+    const char* wrapper = std::getenv("POLYNOM_WRAPPER");
+    std::string command = std::string(wrapper != nullptr ? wrapper : "") + " \"" POLYNOM_EXE "\"";
+    command += " < \"" + in + "\" " + (stdout_to.empty() ? "> \"" + out + "\"" : stdout_to) +
+               " 2> \"" + err + "\"";
+#if defined(_WIN32)
+    command = "\"" + command + "\"";  // cmd /c takes the outer quotes away
+    const int status = std::system(command.c_str());
+#else
+    command = shell_prefix + command;
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+#endif
+    return {status, slurp(out), slurp(err)};
+}
+
+bool wrapped() {
+    return std::getenv("POLYNOM_WRAPPER") != nullptr;
+}
+
+int lines(const std::string& s) {
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
+int occurrences(const std::string& s, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+const char* const example_output =
+    " -> Vvedit poryadok [n>=2]: Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = "
+    " -> Vvedit poryadok [n>=2]: Enter [ 3 ] = Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = "
+    "(3)*x^2 + (2)*x^1 + (1)\n"
+    "(1)*x^3 + (0)*x^2 + (-1)*x^1 + (4)\n"
+    "\n"
+    " -> Pohidna = (6)*x^1 + (2)\n"
+    " -> Pervisna = (1)*x^3 + (1)*x^2 + (1)*x\n"
+    "\n"
+    "\n"
+    "p3 = (p1+p2) = (1)*x^3 + (3)*x^2 + (1)*x^1 + (5)\n"
+    "p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"
+    "\n"
+    "\n";
+
+TEST(Program, WorkedExampleFromAPipeNeedsNoKey) {
+    const Outcome r = run_polynom("2\n3\n2\n1\n3\n1\n0\n-1\n4\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, example_output);  // no wait text when nobody can press a key
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Program, WindowsLineEndsAndNoFinalNewlineAreRead) {
+    const Outcome r = run_polynom("2\r\n3\r\n2\r\n1\r\n3 1 0 -1 4");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, example_output);
+}
+
+TEST(Program, BadInputIsReportedAndAskedAgain) {
+    const struct {
+        const char* typed;
+        int order_prompts;
+        int coefficient_prompts;
+        int complaints;
+    } cases[] = {
+        {"two\n2\n3 2 1\n2 1 1 1\n", 3, 6, 1},
+        {"1\n0\n-7\n2 3 2 1\n2 1 1 1\n", 5, 6, 0},
+        {"99999999999\n2 3 2 1\n2 1 1 1\n", 3, 6, 1},
+        {"2147483647\n2 3 2 1\n2 1 1 1\n", 3, 6, 1},
+        {"2 x 7\n3 2 1\n2 1e400\n1 1 1\n", 2, 8, 2},
+        {"2 3 2 inf\n1\n2 1 1 nan\n-1e\n1\n", 2, 9, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Outcome r = run_polynom(c.typed);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(occurrences(r.out, " -> Vvedit poryadok [n>=2]: "), c.order_prompts);
+        EXPECT_EQ(occurrences(r.out, "Enter [ "), c.coefficient_prompts);
+        EXPECT_EQ(occurrences(r.out, "p3 = (p1-p2) = "), 1);
+        EXPECT_EQ(lines(r.err), c.complaints) << r.err;
+        EXPECT_EQ(occurrences(r.err, "polynom: "), c.complaints) << r.err;
+    }
+}
+
+TEST(Program, InputEndingEarlyIsReportedWithStatusOne) {
+    for (const char* typed :
+         {"", "\n\n", "1\n1\n", "2\n", "2 3 2 1\n3 1 0", "2 3 2 1 2 1 1 x\n", "1000000000\n"}) {
+        SCOPED_TRACE(typed);
+        const Outcome r = run_polynom(typed);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(occurrences(r.out, "p3 ="), 0);
+        EXPECT_EQ(r.err.rfind("polynom: ", 0), 0U) << r.err;
+        EXPECT_EQ(lines(r.err), 1 + occurrences(typed, "x")) << r.err;
+    }
+}
+
+#if !defined(_WIN32)
+
+TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
+    if (wrapped()) {
+        GTEST_SKIP() << "a memory limit does not apply under a test wrapper";
+    }
+    // 256 MiB of address space: far less than the 8 GB that the order's count would need.
+    const Outcome r = run_polynom("1000000000\n1 2 3\n", "ulimit -v 262144; ");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(occurrences(r.out, "Enter [ "), 4);
+}
+
+TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
+    if (wrapped()) {
+        GTEST_SKIP() << "a memory limit does not apply under a test wrapper";
+    }
+    std::string typed = "20000000\n";
+    typed.reserve(3 * 20000000);
+    for (int i = 0; i < 12000000; ++i) {
+        typed += "0\n";
+    }
+    const Outcome r = run_polynom(typed, "ulimit -v 131072; ");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "polynom: not enough memory for the coefficients\n");
+}
+
+TEST(Program, LostOutputIsReportedWithStatusTwo) {
+    const char* const typed = "2\n3\n2\n1\n3\n1\n0\n-1\n4\n";
+    for (const char* redirect : {"> /dev/full", ">&-"}) {
+        SCOPED_TRACE(redirect);
+        const Outcome r = run_polynom(typed, "", redirect);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("polynom: cannot write standard output: ", 0), 0U) << r.err;
+        EXPECT_EQ(lines(r.err), 1) << r.err;
+    }
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,340 @@
+// Number text: reading and writing exactly as the standard streams do.
+//
+// The recorded tables pin the behaviour of GCC's libstdc++ on glibc on every platform. Where the
+// library is that one, the differential tests also compare with the live streams over generated
+// inputs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "poly.h"
+
+namespace {
+
+#if defined(__GLIBCXX__) && defined(__GLIBC__)
+constexpr bool live_streams_are_the_reference = true;
+#else
+constexpr bool live_streams_are_the_reference = false;
+#endif
+
+std::uint64_t bits(double v) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+double from_bits(std::uint64_t b) {
+    double v = 0;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+template <class T>
+struct Reading {
+    bool ok;
+    std::size_t taken;  // characters the extraction consumed
+    T value;            // meaningful when ok
+};
+
+template <class T>
+Reading<T> scan(const std::string& s) {
+    T value{};
+    text::ScanResult r{};
+    if constexpr (std::is_same_v<T, int>) {
+        r = text::scan_int(s.data(), s.data() + s.size(), true, value);
+    } else {
+        r = text::scan_double(s.data(), s.data() + s.size(), true, value);
+    }
+    EXPECT_NE(r.status, text::Scan::more);
+    return {r.status == text::Scan::ok, static_cast<std::size_t>(r.end - s.data()), value};
+}
+
+template <class T>
+Reading<T> extract(const std::string& s) {
+    std::istringstream is(s);
+    T value{};
+    is >> std::noskipws >> value;
+    const bool ok = !is.fail();
+    is.clear();
+    const std::string rest{std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()};
+    return {ok, s.size() - rest.size(), value};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recorded cases
+
+TEST(ScanDouble, RecordedCases) {
+    const struct {
+        const char* text;
+        bool ok;
+        std::size_t taken;
+        double value;
+    } cases[] = {
+        {"0", true, 1, 0.0},
+        {"-0", true, 2, -0.0},
+        {"+1.5", true, 4, 1.5},
+        {"-.5", true, 3, -0.5},
+        {"5.", true, 2, 5.0},
+        {"007", true, 3, 7.0},
+        {"1e5", true, 3, 1e5},
+        {"1E+05", true, 5, 1e5},
+        {"2.5e-3x", true, 6, 2.5e-3},
+        {"0.1", true, 3, 0.1},
+        {"0.1000000000000000055511151231257827021181583404541015625", true, 57, 0.1},
+        {"123456789012345678901234567890", true, 30, 1.2345678901234568e29},
+        {"1.7976931348623157e308", true, 22, 1.7976931348623157e308},
+        {"4.9e-324", true, 8, 4.9406564584124654e-324},                  // the least subnormal
+        {"2.4703282292062328e-324", true, 23, 4.9406564584124654e-324},  // just above half of it
+        {"2.4703282292062327e-324", true, 23, 0.0},  // half of it and below: underflow reads as 0
+        {"1e-400", true, 6, 0.0},
+        {"-1e-400", true, 7, -0.0},
+        {"0x1p3", true, 1, 0.0},  // hex is not read: 0, then x1p3 is left
+        {"1.2.3", true, 3, 1.2},
+        {"1e5e5", true, 3, 1e5},
+        {"1e5.5", true, 3, 1e5},
+        {"1,5", true, 1, 1.0},
+        {"1e400", false, 5, 0},
+        {"-1e400", false, 6, 0},
+        {"1.7976931348623159e308", false, 22, 0},  // rounds to infinity
+        {"inf", false, 0, 0},
+        {"-inf", false, 1, 0},
+        {"nan", false, 0, 0},
+        {"infinity", false, 0, 0},
+        {"1e", false, 2, 0},
+        {"1e+", false, 3, 0},
+        {"1e-x", false, 3, 0},
+        {".", false, 1, 0},
+        {"-", false, 1, 0},
+        {"+-1", false, 1, 0},
+        {".e5", false, 1, 0},
+        {"e5", false, 0, 0},
+        {"", false, 0, 0},
+        {" 1", false, 0, 0},  // white space is skipped before scanning, not by it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Reading<double> r = scan<double>(c.text);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.taken, c.taken);
+        if (c.ok) {
+            EXPECT_EQ(bits(r.value), bits(c.value)) << r.value;
+        }
+        if (live_streams_are_the_reference) {
+            const Reading<double> e = extract<double>(c.text);
+            EXPECT_EQ(e.ok, c.ok);
+            EXPECT_EQ(e.taken, c.taken);
+            if (c.ok) {
+                EXPECT_EQ(bits(e.value), bits(c.value));
+            }
+        }
+    }
+}
+
+TEST(ScanInt, RecordedCases) {
+    const struct {
+        const char* text;
+        bool ok;
+        std::size_t taken;
+        int value;
+    } cases[] = {
+        {"2", true, 1, 2},
+        {"+2", true, 2, 2},
+        {"-2", true, 2, -2},
+        {"007", true, 3, 7},
+        {"-0", true, 2, 0},
+        {"2147483647", true, 10, 2147483647},
+        {"-2147483648", true, 11, -2147483647 - 1},
+        {"2.5", true, 1, 2},
+        {"0x10", true, 1, 0},
+        {"1e3", true, 1, 1},
+        {"000000000000000000000000000012", true, 30, 12},
+        {"2147483648", false, 10, 0},
+        {"-2147483649", false, 11, 0},
+        {"99999999999999999999999", false, 23, 0},
+        {"-", false, 1, 0},
+        {"+", false, 1, 0},
+        {"--1", false, 1, 0},
+        {"a", false, 0, 0},
+        {".5", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Reading<int> r = scan<int>(c.text);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.taken, c.taken);
+        if (c.ok) {
+            EXPECT_EQ(r.value, c.value);
+        }
+        if (live_streams_are_the_reference) {
+            const Reading<int> e = extract<int>(c.text);
+            EXPECT_EQ(e.ok, c.ok);
+            EXPECT_EQ(e.taken, c.taken);
+            if (c.ok) {
+                EXPECT_EQ(e.value, c.value);
+            }
+        }
+    }
+}
+
+TEST(ScanNumbers, TextThatEndsInsideANumberAsksForMore) {
+    for (const char* s : {"", "1", "-", "1.", "1e", "1e+", "12e3", "+.5"}) {
+        double d = 0;
+        const std::size_t len = std::strlen(s);
+        EXPECT_EQ(text::scan_double(s, s + len, false, d).status, text::Scan::more) << s;
+    }
+    double d = 0;
+    const char* done = "1e5 ";
+    EXPECT_EQ(text::scan_double(done, done + 4, false, d).status, text::Scan::ok);
+    int i = 0;
+    EXPECT_EQ(text::scan_int("12", "12" + 2, false, i).status, text::Scan::more);
+}
+
+std::string formatted(double v) {
+    char buffer[text::max_number_chars];
+    return std::string(buffer, text::format_double(buffer, v));
+}
+
+TEST(FormatDouble, RecordedCases) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {3.0, "3"},
+        {2.5, "2.5"},
+        {-2.0, "-2"},
+        {123456.0, "123456"},
+        {1234567.0, "1.23457e+06"},
+        {1234565.0, "1.23456e+06"},  // an exact tie goes to even
+        {1234575.0, "1.23458e+06"},
+        {123456.5, "123456"},
+        {999999.5, "1e+06"},
+        {0.0000125, "1.25e-05"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {1.0 / 3, "0.333333"},
+        {1e100, "1e+100"},
+        {1.7976931348623157e308, "1.79769e+308"},
+        {4.9406564584124654e-324, "4.94066e-324"},
+        {2.2250738585072014e-308, "2.22507e-308"},
+        {inf, "inf"},
+        {-inf, "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatted(c.value), c.text);
+        if (live_streams_are_the_reference) {
+            std::ostringstream os;
+            os << c.value;
+            EXPECT_EQ(os.str(), c.text);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Differential tests against the live streams
+
+// Tokens near and far from numbers: random strings over the characters that matter, numbers
+// printed in many forms, and the limits of the types.
+std::vector<std::string> corpus() {
+    std::mt19937_64 random(20261222);
+    std::vector<std::string> tokens;
+    const std::string alphabet = "0123456789012345678901234567890.eE+-+-xin f\n";
+    std::uniform_int_distribution<std::size_t> length(0, 14);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (int i = 0; i < 60000; ++i) {
+        std::string s;
+        for (std::size_t n = length(random); n > 0; --n) {
+            s += alphabet[pick(random)];
+        }
+        tokens.push_back(s);
+    }
+    const char* const forms[] = {"%.17g", "%.3e", "%g", "%.25f", "%a", "%.0f", "%+.40e", "%.1e"};
+    char buffer[512];
+    for (int i = 0; i < 30000; ++i) {
+        const double v = from_bits(random());
+        for (const char* form : forms) {
+            std::snprintf(buffer, sizeof buffer, form, v);
+            tokens.emplace_back(buffer);
+        }
+        std::snprintf(buffer, sizeof buffer, "%.17ge%d", v, static_cast<int>(random() % 700) - 350);
+        tokens.emplace_back(buffer);
+        std::snprintf(buffer, sizeof buffer, "%lld",
+                      static_cast<long long>(random()) >> (random() % 64));
+        tokens.emplace_back(buffer);
+    }
+    for (const char* s : {"2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296",
+                          "9223372036854775807", "9223372036854775808", "-9223372036854775809",
+                          "18446744073709551616"}) {
+        tokens.emplace_back(s);
+    }
+    return tokens;
+}
+
+TEST(NumberDifferential, ScanningMatchesStreamExtraction) {
+    if (!live_streams_are_the_reference) {
+        GTEST_SKIP() << "the recorded cases pin this library's behaviour";
+    }
+    for (const std::string& s : corpus()) {
+        const Reading<double> d = scan<double>(s);
+        const Reading<double> ed = extract<double>(s);
+        ASSERT_EQ(d.ok, ed.ok) << '"' << s << '"';
+        ASSERT_EQ(d.taken, ed.taken) << '"' << s << '"';
+        if (d.ok) {
+            ASSERT_EQ(bits(d.value), bits(ed.value)) << '"' << s << '"';
+        }
+        const Reading<int> i = scan<int>(s);
+        const Reading<int> ei = extract<int>(s);
+        ASSERT_EQ(i.ok, ei.ok) << '"' << s << '"';
+        ASSERT_EQ(i.taken, ei.taken) << '"' << s << '"';
+        if (i.ok) {
+            ASSERT_EQ(i.value, ei.value) << '"' << s << '"';
+        }
+    }
+}
+
+TEST(NumberDifferential, FormattingMatchesStreamInsertion) {
+    if (!live_streams_are_the_reference) {
+        GTEST_SKIP() << "the recorded cases pin this library's behaviour";
+    }
+    std::vector<double> values;
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 300000; ++i) {
+        values.push_back(from_bits(random()));
+    }
+    for (int e = -330; e <= 310; ++e) {
+        const double p = std::pow(10.0, e);
+        for (const double m : {1.0, 1.25, 9.999995, 9.9999949999, 5.0, 0.5}) {
+            values.push_back(m * p);
+            values.push_back(std::nextafter(m * p, 0.0));
+            values.push_back(std::nextafter(m * p, 2 * m * p + 1));
+        }
+    }
+    for (std::uint64_t b = 0; b < 2000; ++b) {
+        values.push_back(from_bits(b));                          // subnormals
+        values.push_back(from_bits(0x7ff0000000000000ULL - b));  // near the largest
+    }
+    std::ostringstream os;
+    for (const double v : values) {
+        os.str("");
+        os << v;
+        ASSERT_EQ(formatted(v), os.str()) << std::hexfloat << v;
+        os.str("");
+        os << -v;
+        ASSERT_EQ(formatted(-v), os.str()) << std::hexfloat << -v;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The whole run in-process: the worked example and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogue.h"
+
+namespace {
+
+const char* const example_input = "2\n3\n2\n1\n3\n1\n0\n-1\n4\n";
+
+const char* const example_output =
+    " -> Vvedit poryadok [n>=2]: Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = "
+    " -> Vvedit poryadok [n>=2]: Enter [ 3 ] = Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = "
+    "(3)*x^2 + (2)*x^1 + (1)\n"
+    "(1)*x^3 + (0)*x^2 + (-1)*x^1 + (4)\n"
+    "\n"
+    " -> Pohidna = (6)*x^1 + (2)\n"
+    " -> Pervisna = (1)*x^3 + (1)*x^2 + (1)*x\n"
+    "\n"
+    "\n"
+    "p3 = (p1+p2) = (1)*x^3 + (3)*x^2 + (1)*x^1 + (5)\n"
+    "p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"
+    "\n"
+    "\n";
+
+void note_pause(TextOut& out) {
+    out << "<pause>";
+    out.flush();
+}
+
+TEST(Run, WorkedExample) {
+    Dialogue d(example_input);
+    EXPECT_EQ(run(d.con, note_pause), 0);
+    EXPECT_EQ(d.written(), std::string(example_output) + "<pause>");
+    EXPECT_EQ(d.errors.str(), "");
+}
+
+TEST(Run, SecondPolynomialLongerAndLeadingTermsCancelling) {
+    Dialogue longer("2 1 1 1  4 1 0 0 0 0");
+    EXPECT_EQ(run(longer.con, nullptr), 0);
+    EXPECT_NE(
+        longer.written().find("p3 = (p1-p2) = (-1)*x^4 + (0)*x^3 + (1)*x^2 + (1)*x^1 + (1)\n"),
+        std::string::npos);
+
+    Dialogue cancelling("2 5 1 1  2 -5 1 1");
+    EXPECT_EQ(run(cancelling.con, nullptr), 0);
+    EXPECT_NE(cancelling.written().find("p3 = (p1+p2) = (0)*x^2 + (2)*x^1 + (2)\n"),
+              std::string::npos);
+}
+
+TEST(Run, InputEndingEarlyEndsTheRunWithStatusOne) {
+    for (const char* typed : {"", "2\n3\n2\n1\n", "2 3 2 1 3 1 0", "5 1 2"}) {
+        SCOPED_TRACE(typed);
+        Dialogue d(typed);
+        EXPECT_EQ(run(d.con, note_pause), 1);
+        EXPECT_EQ(d.written().find("(p1+p2)"), std::string::npos);
+        EXPECT_EQ(d.written().find("<pause>"), std::string::npos);
+        const std::string err = d.errors.str();
+        EXPECT_EQ(err.rfind("polynom: ", 0), 0U);
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line";
+    }
+}
+
+class FailingSink : public ByteSink {
+  public:
+    void write(const char*, std::size_t) override { throw output_failed("no space left"); }
+};
+
+TEST(Run, LostOutputEndsTheRunWithStatusTwo) {
+    std::istringstream typed(example_input);
+    StreamSource source(typed);
+    FailingSink sink;
+    TextIn in(source);
+    TextOut out(sink);
+    in.tie(&out);
+    std::ostringstream errors;
+    Console con{in, out, errors};
+    EXPECT_EQ(run(con, nullptr), 2);
+    EXPECT_EQ(errors.str(), "polynom: no space left\n");
+}
+
+}  // namespace

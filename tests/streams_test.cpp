@@ -1,0 +1,141 @@
+// TextIn and TextOut: numbers across buffer boundaries, flushing before a wait, failing sinks.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialogue.h"
+
+namespace {
+
+// A source that hands out its text a few bytes at a time and notes what had been written to the
+// tied output whenever it was asked for more.
+class TrickleSource : public ByteSource {
+  public:
+    TrickleSource(std::string text, std::size_t step, const std::ostringstream* watched)
+        : text_(std::move(text)), step_(step), watched_(watched) {}
+
+    std::size_t read(char* data, std::size_t size) override {
+        if (watched_ != nullptr) {
+            seen_before_reads.push_back(watched_->str());
+        }
+        const std::size_t n = std::min({size, step_, text_.size() - at_});
+        text_.copy(data, n, at_);
+        at_ += n;
+        return n;
+    }
+
+    std::vector<std::string> seen_before_reads;
+
+  private:
+    std::string text_;
+    std::size_t step_;
+    const std::ostringstream* watched_;
+    std::size_t at_ = 0;
+};
+
+class FailingSink : public ByteSink {
+  public:
+    void write(const char*, std::size_t) override { throw output_failed("disk full"); }
+};
+
+struct Token {
+    bool ok;
+    double value;
+};
+
+std::vector<Token> read_all(ByteSource& source, std::size_t buffer_size) {
+    TextIn in(source, buffer_size);
+    std::vector<Token> tokens;
+    try {
+        for (;;) {
+            double v = -1;
+            const bool ok = in.read(v);
+            tokens.push_back({ok, ok ? v : 0.0});
+            if (!ok) {
+                in.skip_line();  // as the dialogue does
+            }
+        }
+    } catch (const input_ended&) {
+    }
+    return tokens;
+}
+
+TEST(TextIn, NumbersSplitAcrossReadsAndBuffersReadTheSame) {
+    // Each bad token ends its line, which is skipped after it.
+    std::string text = "1 -2.5\n+.5e+3 1e\n0x10\n00000000000000000000000000000000000000001.25 ";
+    text += std::string(200, '7') + "e-190 1e-400\t\v\f\r 1e400\n.\n-\n4.9e-324 3";
+    std::istringstream whole(text);
+    StreamSource whole_source(whole);
+    const std::vector<Token> expected = read_all(whole_source, 1 << 16);
+    ASSERT_EQ(expected.size(), 14U);
+    for (const std::size_t step : {1, 2, 3, 7, 64}) {
+        for (const std::size_t buffer : {16, 17, 1 << 16}) {
+            TrickleSource trickle(text, step, nullptr);
+            const std::vector<Token> got = read_all(trickle, buffer);
+            ASSERT_EQ(got.size(), expected.size()) << step << ' ' << buffer;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].ok, expected[i].ok) << i;
+                EXPECT_EQ(got[i].value, expected[i].value) << i;
+            }
+        }
+    }
+}
+
+TEST(TextIn, FlushesTheTiedOutputOnlyWhenItMustWait) {
+    std::ostringstream shown;
+    StreamSink sink(shown);
+    TextOut out(sink);
+    TrickleSource typed("2 3\n4\n", 4, &shown);
+    TextIn in(typed);
+    in.tie(&out);
+    int order = 0;
+    double a = 0;
+    double b = 0;
+    out << "first? ";
+    ASSERT_TRUE(in.read(order));
+    out << "second? ";
+    ASSERT_TRUE(in.read(a));  // "3" was already read with "2 ": no wait, no flush
+    out << "third? ";
+    ASSERT_TRUE(in.read(b));
+    EXPECT_EQ(typed.seen_before_reads,
+              (std::vector<std::string>{"first? ", "first? second? third? "}));
+}
+
+TEST(TextIn, SkipLineDropsThroughTheNextNewline) {
+    Dialogue d("junk 1 2\n\n5 6");
+    int v = 0;
+    d.in.skip_line();
+    ASSERT_TRUE(d.in.read(v));
+    EXPECT_EQ(v, 5);
+    d.in.skip_line();  // to the end of the input
+    EXPECT_THROW(d.in.read(v), input_ended);
+}
+
+TEST(TextOut, KeepsOrderAcrossFlushesAndLongTexts) {
+    std::ostringstream os;
+    StreamSink sink(os);
+    TextOut out(sink, 64);
+    const std::string long_text(1000, 'a');
+    out << "x" << 12 << ' ' << 2.5 << long_text << -1.0 / 3;
+    for (int i = 0; i < 100; ++i) {
+        out << i;
+    }
+    out.flush();
+    std::ostringstream expected;
+    expected << "x" << 12 << ' ' << 2.5 << long_text << -1.0 / 3;
+    for (int i = 0; i < 100; ++i) {
+        expected << i;
+    }
+    EXPECT_EQ(os.str(), expected.str());
+}
+
+TEST(TextOut, SinkFailureIsThrown) {
+    FailingSink sink;
+    TextOut out(sink);
+    out << "lost";
+    EXPECT_THROW(out.endl(), output_failed);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The wait for a key, on a pseudo-terminal: it waits, one key ends it, and the terminal's
+// settings come back as they were, also when a signal ends the wait.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const wait_text = "Press any key to continue . . . ";
+
+class Terminal : public testing::Test {
+  protected:
+    void SetUp() override {
+        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid_, 0) << std::strerror(errno);
+        if (pid_ == 0) {
+            execl(POLYNOM_EXE, POLYNOM_EXE, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The test's own hold on the terminal keeps unread input there after the program ends.
+        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave_, 0);
+        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    }
+
+    void TearDown() override {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(slave_);
+        close(master_);
+    }
+
+    void type(const std::string& keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    // Adds what the program has written within `ms` milliseconds to the screen; false once the
+    // terminal is closed.
+    bool take_output(int ms) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) {
+            return true;
+        }
+        char buffer[4096];
+        const ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got <= 0) {
+            return false;
+        }
+        screen_.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    // Reads the screen until `what` has appeared; false after a few seconds without it.
+    bool await(const std::string& what) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (screen_.find(what) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline || !take_output(100)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The wait status, or -1 if the program is still running after `ms` milliseconds.
+    int ended_within(int ms) {
+        for (int waited = 0; waited <= ms; waited += 10) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                return status;
+            }
+            take_output(10);
+        }
+        return -1;
+    }
+
+    void run_to_the_wait() {
+        type("2\n3\n2\n1\n3\n1\n0\n-1\n4\n");
+        ASSERT_TRUE(await(wait_text)) << screen_;
+        ASSERT_TRUE(await("(-3)\r\n\r\n\r\n")) << screen_;
+    }
+
+    void expect_settings_restored() {
+        termios after{};
+        ASSERT_EQ(tcgetattr(slave_, &after), 0);
+        EXPECT_EQ(after.c_lflag, before_.c_lflag);
+        EXPECT_EQ(after.c_iflag, before_.c_iflag);
+        EXPECT_EQ(after.c_oflag, before_.c_oflag);
+        EXPECT_EQ(std::memcmp(after.c_cc, before_.c_cc, sizeof after.c_cc), 0);
+    }
+
+    // What the program left unread on the terminal, for whatever runs after it.
+    std::string left_behind() {
+        termios raw = before_;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(slave_, TCSANOW, &raw);
+        char buffer[64];
+        const ssize_t got = read(slave_, buffer, sizeof buffer);
+        tcsetattr(slave_, TCSANOW, &before_);
+        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int slave_ = -1;
+    bool ended_ = false;
+    termios before_{};
+    std::string screen_;
+};
+
+TEST_F(Terminal, WaitsForOneKeyWithoutEchoThenEndsWithStatusZero) {
+    run_to_the_wait();
+    EXPECT_EQ(ended_within(300), -1) << "ended without a key";
+    termios waiting{};
+    ASSERT_EQ(tcgetattr(slave_, &waiting), 0);
+    EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0U) << "a key would need Enter, or echo";
+    type("q");
+    const int status = ended_within(5000);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_settings_restored();
+    const std::string after_wait = screen_.substr(screen_.find(wait_text) + std::strlen(wait_text));
+    EXPECT_EQ(after_wait.find('q'), std::string::npos) << "the key was echoed";
+    EXPECT_EQ(left_behind(), "");
+}
+
+TEST_F(Terminal, KeysThatSendSequencesCountAsOneAndLeaveNothingBehind) {
+    for (const char* key : {"\x1b[A", "\x1b[15~", "\xc3\xa9"}) {  // up arrow, F5, e acute
+        SCOPED_TRACE(key);
+        TearDown();
+        ended_ = false;
+        screen_.clear();
+        SetUp();
+        run_to_the_wait();
+        type(key);
+        const int status = ended_within(5000);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expect_settings_restored();
+        EXPECT_EQ(left_behind(), "");
+    }
+}
+
+TEST_F(Terminal, KeysTypedBeforeTheWaitDoNotEndIt) {
+    type("2\n3\n2\n1\n3\n1\n0\n-1\n4\n\n");  // one Enter too many
+    ASSERT_TRUE(await(wait_text)) << screen_;
+    EXPECT_EQ(ended_within(300), -1) << "the early Enter ended the wait";
+    type(" ");
+    const int status = ended_within(5000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(Terminal, SignalDuringTheWaitRestoresTheSettings) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        TearDown();
+        ended_ = false;
+        screen_.clear();
+        SetUp();
+        run_to_the_wait();
+        if (sig == SIGINT) {
+            type("\x03");  // Ctrl-C, as the terminal turns it into SIGINT
+        } else {
+            kill(pid_, sig);
+        }
+        const int status = ended_within(5000);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        expect_settings_restored();
+    }
+}
+
+}  // namespace
