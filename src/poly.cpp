@@ -154,16 +154,14 @@ void StreamSink::write(const char* data, std::size_t size) {
 TextOut::TextOut(ByteSink& sink, std::size_t buffer_size)
     : sink_(sink), buffer_(std::max(buffer_size, 2 * text::max_number_chars)) {}
 
-TextOut& TextOut::operator<<(std::string_view s) {
-    if (buffer_.size() - used_ < s.size()) {
-        flush();
-        if (s.size() > buffer_.size()) {
-            sink_.write(s.data(), s.size());
-            return *this;
-        }
+TextOut& TextOut::write_long(std::string_view s) {
+    flush();
+    if (s.size() > buffer_.size()) {
+        sink_.write(s.data(), s.size());
+    } else {
+        std::memcpy(buffer_.data(), s.data(), s.size());
+        used_ = s.size();
     }
-    std::memcpy(buffer_.data() + used_, s.data(), s.size());
-    used_ += s.size();
     return *this;
 }
 
@@ -277,11 +275,16 @@ T ask(Console& con, Prompt prompt, const char* complaint) {
 constexpr const char* not_a_coefficient =
     "expected a decimal number such as 2, -1.5 or 3e-2, within the range of a double";
 
-std::unique_ptr<double[]> zeros(int count) {
+std::vector<double> zeros(int count) {
     if (count < 0) {
         throw std::length_error("a polynomial cannot have a negative number of coefficients");
     }
-    return std::make_unique<double[]>(static_cast<std::size_t>(count));
+    return std::vector<double>(static_cast<std::size_t>(count));
+}
+
+// Gives the storage back at once; clear() would keep it.
+void release(std::vector<double>& storage) {
+    std::vector<double>().swap(storage);
 }
 
 }  // namespace
@@ -289,9 +292,7 @@ std::unique_ptr<double[]> zeros(int count) {
 polynom::polynom(int count) : n(count), koef(zeros(count)) {}
 
 polynom::polynom(const polynom& source, int count) : n(count), koef(zeros(count)) {
-    if (source.koef) {
-        std::copy_n(source.koef.get(), std::min(source.n, count), koef.get());
-    }
+    std::copy_n(source.koef.begin(), std::min(source.koef.size(), koef.size()), koef.begin());
 }
 
 polynom::polynom(const polynom& other) : polynom(other, other.n) {}
@@ -302,12 +303,10 @@ polynom::polynom(polynom&& other) noexcept
 polynom& polynom::operator=(const polynom& other) {
     if (this != &other) {
         // Release first, so that the old and the new coefficients are never held together.
-        koef.reset();
+        release(koef);
         n = 0;
         koef = zeros(other.n);
-        if (other.koef) {
-            std::copy_n(other.koef.get(), other.n, koef.get());
-        }
+        std::copy(other.koef.begin(), other.koef.end(), koef.begin());
         n = other.n;
     }
     return *this;
@@ -315,7 +314,8 @@ polynom& polynom::operator=(const polynom& other) {
 
 polynom& polynom::operator=(polynom&& other) noexcept {
     if (this != &other) {
-        koef = std::move(other.koef);
+        koef.swap(other.koef);
+        release(other.koef);
         n = std::exchange(other.n, 0);
     }
     return *this;
@@ -336,7 +336,7 @@ void polynom::EnterN(Console& con) {
                        "skipped\n";
             con.in.skip_line();
         } else if (order >= 2) {
-            koef.reset();
+            release(koef);
             n = order + 1;
             return;
         }
@@ -344,18 +344,18 @@ void polynom::EnterN(Console& con) {
 }
 
 void polynom::EnterKoef(Console& con) {
-    // The values arrive highest power first and are held in a buffer that grows with them, so
-    // that a huge order typed by mistake costs nothing until its coefficients come.
+    // The values arrive highest power first. Storage for a million of them is taken at once;
+    // beyond that it grows with the values typed, so that a huge order typed by mistake costs
+    // nothing until its coefficients come.
     std::vector<double> entered;
-    entered.reserve(static_cast<std::size_t>(std::min(n, 1 << 16)));
+    entered.reserve(static_cast<std::size_t>(std::min(n, 1 << 20)));
     for (int i = n - 1; i >= 0; --i) {
         entered.push_back(ask<double>(
             con, [&] { con.out << "Enter [ " << i << " ] = "; }, not_a_coefficient));
     }
-    koef.reset();
-    auto values = zeros(n);
-    std::reverse_copy(entered.begin(), entered.end(), values.get());
-    koef = std::move(values);
+    std::reverse(entered.begin(), entered.end());
+    entered.shrink_to_fit();
+    koef.swap(entered);
 }
 
 double polynom::EnterX(Console& con) const {
@@ -404,11 +404,11 @@ double polynom::CalculatePoly(double x) const {
 
 template <class Op>
 polynom& polynom::combine(const polynom& other, Op op) {
-    if (other.n > n || !koef) {
+    if (other.n > n || koef.empty()) {
         *this = polynom(*this, std::max(n, other.n));
     }
     for (int i = 0; i < other.n; ++i) {
-        koef[i] = op(koef[i], other.at(i));
+        koef[static_cast<std::size_t>(i)] = op(koef[static_cast<std::size_t>(i)], other.at(i));
     }
     return *this;
 }
@@ -436,8 +436,8 @@ void polynom::SetKoef(int i, double value) {
     if (i < 0 || i >= n) {
         throw std::out_of_range("no such coefficient");
     }
-    if (!koef) {
+    if (koef.empty()) {
         koef = zeros(n);
     }
-    koef[i] = value;
+    koef[static_cast<std::size_t>(i)] = value;
 }

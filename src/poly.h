@@ -8,6 +8,7 @@
 #define POLYNOM_POLY_H
 
 #include <cstddef>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -102,7 +103,14 @@ class TextOut {
   public:
     explicit TextOut(ByteSink& sink, std::size_t buffer_size = std::size_t{1} << 16);
 
-    TextOut& operator<<(std::string_view s);
+    TextOut& operator<<(std::string_view s) {
+        if (buffer_.size() - used_ < s.size()) {
+            return write_long(s);
+        }
+        std::memcpy(buffer_.data() + used_, s.data(), s.size());
+        used_ += s.size();
+        return *this;
+    }
     TextOut& operator<<(char c) {
         if (used_ == buffer_.size()) {
             flush();
@@ -132,6 +140,7 @@ class TextOut {
     void flush();
 
   private:
+    TextOut& write_long(std::string_view s);
     void make_room(std::size_t size) {
         if (buffer_.size() - used_ < size) {
             flush();
@@ -218,18 +227,22 @@ class polynom {
 
     int GetN() const { return n; }
     // The coefficient of x^i; 0 for an index the polynomial does not hold.
-    double GetKoef(int i) const { return koef && i >= 0 && i < n ? koef[i] : 0.0; }
+    double GetKoef(int i) const {
+        return i >= 0 && static_cast<std::size_t>(i) < koef.size()
+                   ? koef[static_cast<std::size_t>(i)]
+                   : 0.0;
+    }
     // Throws std::out_of_range for an index the polynomial does not hold.
     void SetKoef(int i, double value);
 
   private:
     polynom(const polynom& source, int count);  // source's coefficients in room for count
-    double at(int i) const { return koef ? koef[i] : 0.0; }
+    double at(int i) const { return koef.empty() ? 0.0 : koef[static_cast<std::size_t>(i)]; }
     template <class Op>
     polynom& combine(const polynom& other, Op op);
 
-    int n = 0;                       // number of coefficients: the degree plus one
-    std::unique_ptr<double[]> koef;  // n values, or none while they are all still 0
+    int n = 0;                 // number of coefficients: the degree plus one
+    std::vector<double> koef;  // n values, or none while they are all still 0
 };
 
 #endif  // POLYNOM_POLY_H

@@ -1,0 +1,101 @@
+// Writing one term and reading one value, each beside the plain standard-stream form.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "poly.h"
+
+namespace {
+
+// A sink that keeps nothing, so that only the formatting is measured.
+class NullSink : public ByteSink {
+  public:
+    void write(const char*, std::size_t size) override { benchmark::DoNotOptimize(size); }
+};
+
+std::vector<double> sample_values() {
+    std::mt19937_64 random(1);
+    std::uniform_real_distribution<double> value(-1000.0, 1000.0);
+    std::vector<double> values(4096);
+    for (double& v : values) {
+        v = value(random);
+    }
+    return values;
+}
+
+std::string sample_text() {
+    std::ostringstream os;
+    os.precision(17);
+    for (const double v : sample_values()) {
+        os << v << '\n';
+    }
+    return os.str();
+}
+
+void WriteTerm_TextOut(benchmark::State& state) {
+    const std::vector<double> values = sample_values();
+    NullSink sink;
+    TextOut out(sink);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        out << '(' << values[i % values.size()] << ")*x^" << static_cast<int>(i) << " + ";
+        ++i;
+    }
+    out.flush();
+}
+BENCHMARK(WriteTerm_TextOut);
+
+void WriteTerm_Ostream(benchmark::State& state) {
+    const std::vector<double> values = sample_values();
+    std::ostringstream out;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        out << "(" << values[i % values.size()] << ")"
+            << "*x^" << static_cast<int>(i) << " + ";
+        if (++i % 4096 == 0) {
+            out.str("");
+        }
+    }
+}
+BENCHMARK(WriteTerm_Ostream);
+
+void ReadValue_TextIn(benchmark::State& state) {
+    const std::string text = sample_text();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::istringstream is(text);
+        StreamSource source(is);
+        TextIn in(source);
+        state.ResumeTiming();
+        double v = 0;
+        for (int k = 0; k < 4096; ++k) {
+            in.read(v);
+            benchmark::DoNotOptimize(v);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 4096);
+}
+BENCHMARK(ReadValue_TextIn);
+
+void ReadValue_Istream(benchmark::State& state) {
+    const std::string text = sample_text();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::istringstream in(text);
+        state.ResumeTiming();
+        double v = 0;
+        for (int k = 0; k < 4096; ++k) {
+            in >> v;
+            benchmark::DoNotOptimize(v);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 4096);
+}
+BENCHMARK(ReadValue_Istream);
+
+}  // namespace
+
+BENCHMARK_MAIN();
