@@ -12,22 +12,22 @@ trap 'rm -rf "$work"' EXIT
 orders=("$@")
 ((${#orders[@]})) || orders=(100000 1000000 10000000)
 
-printf '%-9s %-14s %9s %13s %11s %13s\n' order program seconds ns/coefficient "peak MiB" "budget MiB"
+printf '%-9s %-14s %8s %7s %7s %15s %9s %16s\n' order program seconds "user s" "sys s" "ns/coefficient" "peak MiB" "coefficients MiB"
 for order in "${orders[@]}"; do
     half=$((order / 2))
-    "$bin/make_input" "$order" "$half" >"$work/in"
+    "$bin/bench/make_input" "$order" "$half" >"$work/in"
     coefficients=$((order + 1 + half + 1))
     # The coefficients' own storage: both polynomials, the result and the temporary.
-    budget=$(((order + 1 + half + 1 + 2 * (order + 1)) * 8 / 1048576))
+    budget=$(awk -v a=$((order + 1)) -v b=$((half + 1)) 'BEGIN { print (a + b + 2 * a) * 8 / 1048576 }')
     for program in polynom bench/plain_polynom bench/bare_loop; do
         if [[ $program == bench/plain_polynom && $order -gt 1000000 ]]; then
             continue  # a minute or more; its cost per coefficient is the same at 10^6
         fi
-        /usr/bin/time -f '%e %M' -o "$work/time" "$bin/$program" <"$work/in" >"$work/out.$(basename "$program")"
-        read -r seconds kib <"$work/time"
-        awk -v o="$order" -v p="$(basename "$program")" -v s="$seconds" -v c="$coefficients" \
-            -v k="$kib" -v b="$budget" \
-            'BEGIN { printf "%-9s %-14s %9.2f %13.0f %11.1f %13s\n", o, p, s, s * 1e9 / c, k / 1024, b }'
+        /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$bin/$program" <"$work/in" >"$work/out.$(basename "$program")"
+        read -r seconds user system kib <"$work/time"
+        awk -v o="$order" -v p="$(basename "$program")" -v s="$seconds" -v u="$user" -v y="$system" \
+            -v c="$coefficients" -v k="$kib" -v b="$budget" 'BEGIN {
+                printf "%-9s %-14s %8.2f %7.2f %7.2f %15.0f %9.1f %16.1f\n", o, p, s, u, y, s * 1e9 / c, k / 1024, b }'
     done
     for other in "$work"/out.*; do
         cmp -s "$work/out.polynom" "$other" || echo "output differs: $other"

@@ -1,8 +1,10 @@
 #include "console.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -14,8 +16,10 @@
 #include <io.h>
 #include <windows.h>
 #else
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -77,6 +81,15 @@ class StandardOutput : public ByteSink {
 
 }  // namespace
 
+void prepare_process() {
+#if defined(__GLIBC__)
+    // Coefficient arrays of many megabytes come and go during a run. A fixed threshold keeps
+    // glibc from raising it after each free and then holding freed arrays for reuse, which would
+    // add the largest of them to the run's peak memory.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 Console& standard_console() {
     static StandardInput source;
     static StandardOutput sink;
@@ -126,11 +139,12 @@ extern "C" void restore_and_reraise(int signal_number) {
     // The handler was installed with SA_RESETHAND: the signal is raised again with its default
     // action, delivered as soon as this handler returns.
     raise(signal_number);
+    // cppcheck-suppress unreachableCode ; raise() returns: the signal is blocked until then
     errno = saved_errno;
 }
 
 // Ctrl-Z: the shell gets its terminal back as it was, and the wait resumes after fg.
-extern "C" void restore_and_stop(int) {
+extern "C" void restore_and_stop(int /*signal_number*/) {
     const int saved_errno = errno;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
     struct sigaction stop {};
@@ -143,6 +157,7 @@ extern "C" void restore_and_stop(int) {
     sigaddset(&unblock, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     raise(SIGTSTP);  // stops here until continued
+    // cppcheck-suppress unreachableCode ; raise() returns once the process is continued
     sigprocmask(SIG_BLOCK, &unblock, nullptr);
     sigaction(SIGTSTP, &self, nullptr);
     tcsetattr(STDIN_FILENO, TCSANOW, &key_settings);
@@ -173,17 +188,17 @@ void remove_handlers() {
 // A key that sends a sequence of bytes (an arrow, a function key, a non-ASCII letter) may come
 // in more than one read: what follows within a moment belongs to the same key.
 void read_one_key() {
-    char key[64];
+    std::array<char, 64> key{};
     ssize_t got = 0;
     do {
-        got = ::read(STDIN_FILENO, key, sizeof key);
+        got = ::read(STDIN_FILENO, key.data(), key.size());
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
         return;
     }
     pollfd more{STDIN_FILENO, POLLIN, 0};
     while (poll(&more, 1, 30) > 0 && (more.revents & POLLIN) != 0) {
-        if (::read(STDIN_FILENO, key, sizeof key) <= 0) {
+        if (::read(STDIN_FILENO, key.data(), key.size()) <= 0) {
             break;
         }
     }

@@ -60,6 +60,7 @@ int run(Console& con, void (*pause)(TextOut&)) {
 
 #if !defined(POLYNOM_NO_MAIN)
 int main() {
+    prepare_process();
     return run(standard_console(), wait_for_key);
 }
 #endif

@@ -345,20 +345,24 @@ void polynom::EnterN(Console& con) {
 
 void polynom::EnterKoef(Console& con) {
     // The values arrive highest power first. Storage for a million of them is taken at once;
-    // beyond that it grows with the values typed, so that a huge order typed by mistake costs
-    // nothing until its coefficients come.
+    // beyond that it grows eightfold with the values typed, up to the count, so that a huge
+    // order typed by mistake costs little until its coefficients come.
+    const auto count = static_cast<std::size_t>(n);
     std::vector<double> entered;
-    entered.reserve(static_cast<std::size_t>(std::min(n, 1 << 20)));
+    entered.reserve(std::min(count, std::size_t{1} << 20));
     for (int i = n - 1; i >= 0; --i) {
-        entered.push_back(ask<double>(
-            con, [&] { con.out << "Enter [ " << i << " ] = "; }, not_a_coefficient));
+        const auto value = ask<double>(
+            con, [&] { con.out << "Enter [ " << i << " ] = "; }, not_a_coefficient);
+        if (entered.size() == entered.capacity()) {
+            entered.reserve(std::min(count, 8 * entered.capacity()));
+        }
+        entered.push_back(value);
     }
     std::reverse(entered.begin(), entered.end());
-    entered.shrink_to_fit();
     koef.swap(entered);
 }
 
-double polynom::EnterX(Console& con) const {
+double polynom::EnterX(Console& con) {
     return ask<double>(
         con, [&] { con.out << " -> Enter X : "; }, not_a_coefficient);
 }

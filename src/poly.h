@@ -211,23 +211,23 @@ class polynom {
     // Sets the count from the order entered; the coefficients are then all 0 until EnterKoef.
     void EnterN(Console& con = standard_console());
     void EnterKoef(Console& con = standard_console());
-    double EnterX(Console& con = standard_console()) const;
+    static double EnterX(Console& con = standard_console());
 
     // One line each: the polynomial, its derivative and its antiderivative.
     void ShowPoly(TextOut& out = standard_console().out) const;
     void CalculatePoh(TextOut& out = standard_console().out) const;
     void CalculatePer(TextOut& out = standard_console().out) const;
 
-    double CalculatePoly(double x) const;
+    [[nodiscard]] double CalculatePoly(double x) const;
 
     polynom& operator+=(const polynom& other);
     polynom& operator-=(const polynom& other);
     polynom operator+(const polynom& other) const;
     polynom operator-(const polynom& other) const;
 
-    int GetN() const { return n; }
+    [[nodiscard]] int GetN() const { return n; }
     // The coefficient of x^i; 0 for an index the polynomial does not hold.
-    double GetKoef(int i) const {
+    [[nodiscard]] double GetKoef(int i) const {
         return i >= 0 && static_cast<std::size_t>(i) < koef.size()
                    ? koef[static_cast<std::size_t>(i)]
                    : 0.0;
@@ -237,7 +237,9 @@ class polynom {
 
   private:
     polynom(const polynom& source, int count);  // source's coefficients in room for count
-    double at(int i) const { return koef.empty() ? 0.0 : koef[static_cast<std::size_t>(i)]; }
+    [[nodiscard]] double at(int i) const {
+        return koef.empty() ? 0.0 : koef[static_cast<std::size_t>(i)];
+    }
     template <class Op>
     polynom& combine(const polynom& other, Op op);
 

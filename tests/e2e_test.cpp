@@ -58,8 +58,13 @@ Outcome run_polynom(const std::string& input, const std::string& shell_prefix = 
     return {status, slurp(out), slurp(err)};
 }
 
-bool wrapped() {
-    return std::getenv("POLYNOM_WRAPPER") != nullptr;
+// A limit on address space holds the program alone, not valgrind or a sanitizer's shadow memory.
+bool limits_apply() {
+#if defined(POLYNOM_SANITIZED)
+    return false;
+#else
+    return std::getenv("POLYNOM_WRAPPER") == nullptr;
+#endif
 }
 
 int lines(const std::string& s) {
@@ -143,8 +148,8 @@ TEST(Program, InputEndingEarlyIsReportedWithStatusOne) {
 #if !defined(_WIN32)
 
 TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
-    if (wrapped()) {
-        GTEST_SKIP() << "a memory limit does not apply under a test wrapper";
+    if (!limits_apply()) {
+        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
     }
     // 256 MiB of address space: far less than the 8 GB that the order's count would need.
     const Outcome r = run_polynom("1000000000\n1 2 3\n", "ulimit -v 262144; ");
@@ -153,8 +158,8 @@ TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
 }
 
 TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
-    if (wrapped()) {
-        GTEST_SKIP() << "a memory limit does not apply under a test wrapper";
+    if (!limits_apply()) {
+        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
     }
     std::string typed = "20000000\n";
     typed.reserve(3 * 20000000);
