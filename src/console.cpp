@@ -12,9 +12,14 @@
 #include "poly.h"
 
 #if defined(_WIN32)
+#if !defined(NOMINMAX)
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
 #include <conio.h>
 #include <io.h>
 #include <windows.h>
+#undef TextOut  // GDI's, not this program's
 #else
 #if defined(__GLIBC__)
 #include <malloc.h>

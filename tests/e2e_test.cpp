@@ -48,6 +48,7 @@ Outcome run_polynom(const std::string& input, const std::string& shell_prefix = 
     command += " < \"" + in + "\" " + (stdout_to.empty() ? "> \"" + out + "\"" : stdout_to) +
                " 2> \"" + err + "\"";
 #if defined(_WIN32)
+    static_cast<void>(shell_prefix);
     command = "\"" + command + "\"";  // cmd /c takes the outer quotes away
     const int status = std::system(command.c_str());
 #else
@@ -56,15 +57,6 @@ Outcome run_polynom(const std::string& input, const std::string& shell_prefix = 
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 #endif
     return {status, slurp(out), slurp(err)};
-}
-
-// A limit on address space holds the program alone, not valgrind or a sanitizer's shadow memory.
-bool limits_apply() {
-#if defined(POLYNOM_SANITIZED)
-    return false;
-#else
-    return std::getenv("POLYNOM_WRAPPER") == nullptr;
-#endif
 }
 
 int lines(const std::string& s) {
@@ -146,6 +138,15 @@ TEST(Program, InputEndingEarlyIsReportedWithStatusOne) {
 }
 
 #if !defined(_WIN32)
+
+// A limit on address space holds the program alone, not valgrind or a sanitizer's shadow memory.
+bool limits_apply() {
+#if defined(POLYNOM_SANITIZED)
+    return false;
+#else
+    return std::getenv("POLYNOM_WRAPPER") == nullptr;
+#endif
+}
 
 TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
     if (!limits_apply()) {

@@ -195,7 +195,8 @@ TEST(ScanNumbers, TextThatEndsInsideANumberAsksForMore) {
     const char* done = "1e5 ";
     EXPECT_EQ(text::scan_double(done, done + 4, false, d).status, text::Scan::ok);
     int i = 0;
-    EXPECT_EQ(text::scan_int("12", "12" + 2, false, i).status, text::Scan::more);
+    const char* twelve = "12";
+    EXPECT_EQ(text::scan_int(twelve, twelve + 2, false, i).status, text::Scan::more);
 }
 
 std::string formatted(double v) {

@@ -115,9 +115,10 @@ TEST(PolynomArithmetic, SumAndDifferenceTakeTheLongerCount) {
 
 TEST(PolynomArithmetic, OperandMayBeTheTargetItself) {
     polynom p = from({1, 2, 3});
-    p += p;
+    const polynom& same = p;
+    p += same;
     EXPECT_EQ(coefficients(p), (std::vector<double>{2, 4, 6}));
-    p -= p;
+    p -= same;
     EXPECT_EQ(coefficients(p), (std::vector<double>{0, 0, 0}));
 }
 
