@@ -98,7 +98,7 @@ void prepare_process() {
 Console& standard_console() {
     static StandardInput source;
     static StandardOutput sink;
-    static TextOut out(sink);
+    static TextOut out(sink, std::size_t{1} << 20);
     static TextIn in(source);
     static Console console = [] {
         in.tie(&out);

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "worked_example.h"
+
 #if !defined(_WIN32)
 #include <sys/wait.h>
 #endif
@@ -71,23 +73,8 @@ int occurrences(const std::string& s, const std::string& what) {
     return n;
 }
 
-const char* const example_output =
-    " -> Vvedit poryadok [n>=2]: Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = "
-    " -> Vvedit poryadok [n>=2]: Enter [ 3 ] = Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = "
-    "(3)*x^2 + (2)*x^1 + (1)\n"
-    "(1)*x^3 + (0)*x^2 + (-1)*x^1 + (4)\n"
-    "\n"
-    " -> Pohidna = (6)*x^1 + (2)\n"
-    " -> Pervisna = (1)*x^3 + (1)*x^2 + (1)*x\n"
-    "\n"
-    "\n"
-    "p3 = (p1+p2) = (1)*x^3 + (3)*x^2 + (1)*x^1 + (5)\n"
-    "p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"
-    "\n"
-    "\n";
-
 TEST(Program, WorkedExampleFromAPipeNeedsNoKey) {
-    const Outcome r = run_polynom("2\n3\n2\n1\n3\n1\n0\n-1\n4\n");
+    const Outcome r = run_polynom(example_input);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, example_output);  // no wait text when nobody can press a key
     EXPECT_EQ(r.err, "");
@@ -173,7 +160,7 @@ TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
 }
 
 TEST(Program, LostOutputIsReportedWithStatusTwo) {
-    const char* const typed = "2\n3\n2\n1\n3\n1\n0\n-1\n4\n";
+    const char* const typed = example_input;
     for (const char* redirect : {"> /dev/full", ">&-"}) {
         SCOPED_TRACE(redirect);
         const Outcome r = run_polynom(typed, "", redirect);

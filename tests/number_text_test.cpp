@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "poly.h"
+#include "readings.h"
 
 namespace {
 
@@ -25,47 +26,25 @@ constexpr bool live_streams_are_the_reference = true;
 constexpr bool live_streams_are_the_reference = false;
 #endif
 
-std::uint64_t bits(double v) {
-    std::uint64_t b = 0;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
 double from_bits(std::uint64_t b) {
     double v = 0;
     std::memcpy(&v, &b, sizeof v);
     return v;
 }
 
-template <class T>
-struct Reading {
-    bool ok;
-    std::size_t taken;  // characters the extraction consumed
-    T value;            // meaningful when ok
-};
-
-template <class T>
-Reading<T> scan(const std::string& s) {
-    T value{};
-    text::ScanResult r{};
-    if constexpr (std::is_same_v<T, int>) {
-        r = text::scan_int(s.data(), s.data() + s.size(), true, value);
-    } else {
-        r = text::scan_double(s.data(), s.data() + s.size(), true, value);
+// Checks each recorded case against the scanner and, where they are the reference, the streams.
+template <class T, class Case, std::size_t N>
+void check_recorded(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Reading<T> expected{c.ok, c.taken, c.ok ? c.value : T{}, false};
+        const Reading<T> got = scan<T>(c.text);
+        EXPECT_TRUE(got.same_as(expected))
+            << "ok " << got.ok << " taken " << got.taken << " value " << got.value;
+        if (live_streams_are_the_reference) {
+            EXPECT_TRUE(extract<T>(c.text).same_as(expected));
+        }
     }
-    EXPECT_NE(r.status, text::Scan::more);
-    return {r.status == text::Scan::ok, static_cast<std::size_t>(r.end - s.data()), value};
-}
-
-template <class T>
-Reading<T> extract(const std::string& s) {
-    std::istringstream is(s);
-    T value{};
-    is >> std::noskipws >> value;
-    const bool ok = !is.fail();
-    is.clear();
-    const std::string rest{std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()};
-    return {ok, s.size() - rest.size(), value};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,23 +98,7 @@ TEST(ScanDouble, RecordedCases) {
         {"", false, 0, 0},
         {" 1", false, 0, 0},  // white space is skipped before scanning, not by it
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const Reading<double> r = scan<double>(c.text);
-        EXPECT_EQ(r.ok, c.ok);
-        EXPECT_EQ(r.taken, c.taken);
-        if (c.ok) {
-            EXPECT_EQ(bits(r.value), bits(c.value)) << r.value;
-        }
-        if (live_streams_are_the_reference) {
-            const Reading<double> e = extract<double>(c.text);
-            EXPECT_EQ(e.ok, c.ok);
-            EXPECT_EQ(e.taken, c.taken);
-            if (c.ok) {
-                EXPECT_EQ(bits(e.value), bits(c.value));
-            }
-        }
-    }
+    check_recorded<double>(cases);
 }
 
 TEST(ScanInt, RecordedCases) {
@@ -166,23 +129,7 @@ TEST(ScanInt, RecordedCases) {
         {".5", false, 0, 0},
         {"", false, 0, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const Reading<int> r = scan<int>(c.text);
-        EXPECT_EQ(r.ok, c.ok);
-        EXPECT_EQ(r.taken, c.taken);
-        if (c.ok) {
-            EXPECT_EQ(r.value, c.value);
-        }
-        if (live_streams_are_the_reference) {
-            const Reading<int> e = extract<int>(c.text);
-            EXPECT_EQ(e.ok, c.ok);
-            EXPECT_EQ(e.taken, c.taken);
-            if (c.ok) {
-                EXPECT_EQ(e.value, c.value);
-            }
-        }
-    }
+    check_recorded<int>(cases);
 }
 
 TEST(ScanNumbers, TextThatEndsInsideANumberAsksForMore) {
@@ -289,20 +236,8 @@ TEST(NumberDifferential, ScanningMatchesStreamExtraction) {
         GTEST_SKIP() << "the recorded cases pin this library's behaviour";
     }
     for (const std::string& s : corpus()) {
-        const Reading<double> d = scan<double>(s);
-        const Reading<double> ed = extract<double>(s);
-        ASSERT_EQ(d.ok, ed.ok) << '"' << s << '"';
-        ASSERT_EQ(d.taken, ed.taken) << '"' << s << '"';
-        if (d.ok) {
-            ASSERT_EQ(bits(d.value), bits(ed.value)) << '"' << s << '"';
-        }
-        const Reading<int> i = scan<int>(s);
-        const Reading<int> ei = extract<int>(s);
-        ASSERT_EQ(i.ok, ei.ok) << '"' << s << '"';
-        ASSERT_EQ(i.taken, ei.taken) << '"' << s << '"';
-        if (i.ok) {
-            ASSERT_EQ(i.value, ei.value) << '"' << s << '"';
-        }
+        ASSERT_TRUE(scan<double>(s).same_as(extract<double>(s))) << '"' << s << '"';
+        ASSERT_TRUE(scan<int>(s).same_as(extract<int>(s))) << '"' << s << '"';
     }
 }
 

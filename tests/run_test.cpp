@@ -3,26 +3,11 @@
 
 #include <string>
 
+#include "worked_example.h"
+
 #include "dialogue.h"
 
 namespace {
-
-const char* const example_input = "2\n3\n2\n1\n3\n1\n0\n-1\n4\n";
-
-const char* const example_output =
-    " -> Vvedit poryadok [n>=2]: Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = "
-    " -> Vvedit poryadok [n>=2]: Enter [ 3 ] = Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = "
-    "(3)*x^2 + (2)*x^1 + (1)\n"
-    "(1)*x^3 + (0)*x^2 + (-1)*x^1 + (4)\n"
-    "\n"
-    " -> Pohidna = (6)*x^1 + (2)\n"
-    " -> Pervisna = (1)*x^3 + (1)*x^2 + (1)*x\n"
-    "\n"
-    "\n"
-    "p3 = (p1+p2) = (1)*x^3 + (3)*x^2 + (1)*x^1 + (5)\n"
-    "p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"
-    "\n"
-    "\n";
 
 void note_pause(TextOut& out) {
     out << "<pause>";

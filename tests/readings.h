@@ -1,0 +1,50 @@
+// One number read from the start of a text, by the program's scanner or by a standard stream.
+#ifndef POLYNOM_TESTS_READINGS_H
+#define POLYNOM_TESTS_READINGS_H
+
+#include <cstring>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+#include "poly.h"
+
+template <class T>
+struct Reading {
+    bool ok;
+    std::size_t taken;  // characters consumed
+    T value;            // meaningful when ok
+    bool more;          // the scanner wanted more text, which it should never do at the end
+
+    bool same_as(const Reading& other) const {
+        return ok == other.ok && taken == other.taken && more == other.more &&
+               (!ok || std::memcmp(&value, &other.value, sizeof value) == 0);  // -0 is not 0
+    }
+};
+
+template <class T>
+Reading<T> scan(const std::string& s) {
+    T value{};
+    text::ScanResult r{};
+    if constexpr (std::is_same_v<T, int>) {
+        r = text::scan_int(s.data(), s.data() + s.size(), true, value);
+    } else {
+        r = text::scan_double(s.data(), s.data() + s.size(), true, value);
+    }
+    return {r.status == text::Scan::ok, static_cast<std::size_t>(r.end - s.data()), value,
+            r.status == text::Scan::more};
+}
+
+template <class T>
+Reading<T> extract(const std::string& s) {
+    std::istringstream is(s);
+    T value{};
+    is >> std::noskipws >> value;
+    const bool ok = !is.fail();
+    is.clear();
+    const std::string rest{std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()};
+    return {ok, s.size() - rest.size(), value, false};
+}
+
+#endif  // POLYNOM_TESTS_READINGS_H
