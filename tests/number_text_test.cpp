@@ -250,6 +250,12 @@ TEST(NumberDifferential, FormattingMatchesStreamInsertion) {
     for (int i = 0; i < 300000; ++i) {
         values.push_back(from_bits(random()));
     }
+    // Most of all the magnitudes that the coefficients of a run have.
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> decimal_exponent(-18, 28);
+    for (int i = 0; i < 300000; ++i) {
+        values.push_back(mantissa(random) * std::pow(10.0, decimal_exponent(random)));
+    }
     for (int e = -330; e <= 310; ++e) {
         const double p = std::pow(10.0, e);
         for (const double m : {1.0, 1.25, 9.999995, 9.9999949999, 5.0, 0.5}) {
@@ -257,6 +263,19 @@ TEST(NumberDifferential, FormattingMatchesStreamInsertion) {
             values.push_back(std::nextafter(m * p, 0.0));
             values.push_back(std::nextafter(m * p, 2 * m * p + 1));
         }
+    }
+    // Values whose seventh digit is 5, just above or below the halfway point between six-digit
+    // neighbours, with seven to seventeen digits.
+    char text[64];
+    for (int i = 0; i < 200000; ++i) {
+        const auto six = static_cast<long>(100000 + random() % 900000);
+        const auto tail = static_cast<long>(random() % 100000000000);
+        const int exponent = static_cast<int>(random() % 600) - 300;
+        std::snprintf(text, sizeof text, "%ld.5%0*lde%d", six, static_cast<int>(random() % 11),
+                      tail, exponent);
+        values.push_back(std::strtod(text, nullptr));
+        std::snprintf(text, sizeof text, "%ld.4999999%lde%d", six, tail, exponent);
+        values.push_back(std::strtod(text, nullptr));
     }
     for (std::uint64_t b = 0; b < 2000; ++b) {
         values.push_back(from_bits(b));                          // subnormals
