@@ -215,6 +215,9 @@ char* format_double(char* out, double value) {
     double scaled = 0.0;
     for (int tries = 0; tries < 2; ++tries) {
         const int shift = 5 - exponent;
+        if (shift < -22 || shift > 22) {
+            return format_exactly(out, value);
+        }
         scaled = shift >= 0 ? magnitude * powers[shift] : magnitude / powers[-shift];
         if (scaled < 100000.0) {
             --exponent;
