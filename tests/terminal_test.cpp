@@ -86,10 +86,29 @@ class Terminal : public testing::Test {
         return -1;
     }
 
+    // Answers each prompt of the worked example once it is on the screen, as a user would.
     void run_to_the_wait() {
-        type("2\n3\n2\n1\n3\n1\n0\n-1\n4\n");
+        const char* const dialogue[][2] = {
+            {" -> Vvedit poryadok [n>=2]: ", "2\n"},
+            {"Enter [ 2 ] = ", "3\n"},
+            {"Enter [ 1 ] = ", "2\n"},
+            {"Enter [ 0 ] = ", "1\n"},
+            {" -> Vvedit poryadok [n>=2]: ", "3\n"},
+            {"Enter [ 3 ] = ", "1\n"},
+            {"Enter [ 2 ] = ", "0\n"},
+            {"Enter [ 1 ] = ", "-1\n"},
+            {"Enter [ 0 ] = ", "4\n"},
+        };
+        std::string transcript;  // the screen as it should be: prompts, and the answers echoed
+        for (const auto& [prompt, answer] : dialogue) {
+            transcript += prompt;
+            ASSERT_TRUE(await(transcript)) << "no prompt " << prompt << " in " << screen_;
+            EXPECT_EQ(ended_within(50), -1);
+            EXPECT_EQ(screen_, transcript) << "more than the prompt before the answer";
+            type(answer);
+            transcript += std::string(answer, std::strlen(answer) - 1) + "\r\n";
+        }
         ASSERT_TRUE(await(wait_text)) << screen_;
-        ASSERT_TRUE(await("(-3)\r\n\r\n\r\n")) << screen_;
     }
 
     void expect_settings_restored() {
@@ -122,8 +141,30 @@ class Terminal : public testing::Test {
     std::string screen_;
 };
 
-TEST_F(Terminal, WaitsForOneKeyWithoutEchoThenEndsWithStatusZero) {
+TEST_F(Terminal, DialogueLooksAsTypedAndWaitsForOneKeyWithoutEcho) {
     run_to_the_wait();
+    EXPECT_EQ(screen_,
+              " -> Vvedit poryadok [n>=2]: 2\r\n"
+              "Enter [ 2 ] = 3\r\n"
+              "Enter [ 1 ] = 2\r\n"
+              "Enter [ 0 ] = 1\r\n"
+              " -> Vvedit poryadok [n>=2]: 3\r\n"
+              "Enter [ 3 ] = 1\r\n"
+              "Enter [ 2 ] = 0\r\n"
+              "Enter [ 1 ] = -1\r\n"
+              "Enter [ 0 ] = 4\r\n"
+              "(3)*x^2 + (2)*x^1 + (1)\r\n"
+              "(1)*x^3 + (0)*x^2 + (-1)*x^1 + (4)\r\n"
+              "\r\n"
+              " -> Pohidna = (6)*x^1 + (2)\r\n"
+              " -> Pervisna = (1)*x^3 + (1)*x^2 + (1)*x\r\n"
+              "\r\n"
+              "\r\n"
+              "p3 = (p1+p2) = (1)*x^3 + (3)*x^2 + (1)*x^1 + (5)\r\n"
+              "p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\r\n"
+              "\r\n"
+              "\r\n"
+              "Press any key to continue . . . ");
     EXPECT_EQ(ended_within(300), -1) << "ended without a key";
     termios waiting{};
     ASSERT_EQ(tcgetattr(slave_, &waiting), 0);
@@ -156,7 +197,7 @@ TEST_F(Terminal, KeysThatSendSequencesCountAsOneAndLeaveNothingBehind) {
 }
 
 TEST_F(Terminal, KeysTypedBeforeTheWaitDoNotEndIt) {
-    type("2\n3\n2\n1\n3\n1\n0\n-1\n4\n\n");  // one Enter too many
+    type("2\n3\n2\n1\n3\n1\n0\n-1\n4\n\n");  // all typed ahead, and one Enter too many
     ASSERT_TRUE(await(wait_text)) << screen_;
     EXPECT_EQ(ended_within(300), -1) << "the early Enter ended the wait";
     type(" ");
