@@ -78,8 +78,11 @@ class StandardOutput : public ByteSink {
             if (put <= 0) {
                 throw output_failed(failure("cannot write standard output"));
             }
-            data += put;
-            size -= static_cast<std::size_t>(put);
+            // In text mode the count does not include the CRs added before LFs; never trust it
+            // beyond what was asked.
+            const std::size_t done = std::min(static_cast<std::size_t>(put), size);
+            data += done;
+            size -= done;
         }
     }
 };

@@ -86,6 +86,35 @@ TEST(Program, WindowsLineEndsAndNoFinalNewlineAreRead) {
     EXPECT_EQ(r.out, example_output);
 }
 
+TEST(Program, LongPolynomialsStreamThroughEveryBuffer) {
+    // Orders 30000 and 20000, every coefficient 1: megabytes out, through many buffers each way.
+    std::string typed = "30000\n";
+    for (int i = 0; i <= 30000; ++i) {
+        typed += "1\n";
+    }
+    typed += "20000";
+    for (int i = 0; i <= 20000; ++i) {
+        typed += " 1";
+    }
+    const Outcome r = run_polynom(typed);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(occurrences(r.out, "Enter [ "), 30001 + 20001);
+    // Terms with a power: both polynomials, the derivative, the antiderivative, sum, difference.
+    EXPECT_EQ(occurrences(r.out, "*x^"), 30000 + 20000 + 29999 + 30000 + 30000 + 30000);
+    EXPECT_EQ(occurrences(r.out, "(2)*x^"), 20000 + 1);  // the sum's, and the derivative's x^1
+    EXPECT_EQ(occurrences(r.out, "(0)*x^"), 20000);
+    EXPECT_NE(r.out.find("p3 = (p1+p2) = (1)*x^30000 + "), std::string::npos);
+    EXPECT_NE(r.out.find(" -> Pervisna = (3.33322e-05)*x^30001 + "), std::string::npos);
+    const std::string ending = "(1)*x^20001 + (0)*x^20000 + (0)*x^19999";
+    EXPECT_NE(r.out.find(ending), std::string::npos);
+    const std::string last = "p3 = (p1-p2) = (1)*x^30000 + ";
+    const std::string tail = " + (0)*x^1 + (0)\n\n\n";
+    EXPECT_NE(r.out.find(last), std::string::npos);
+    ASSERT_GT(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+}
+
 TEST(Program, BadInputIsReportedAndAskedAgain) {
     const struct {
         const char* typed;
