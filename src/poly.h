@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstring>
 #include <iosfwd>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -2,7 +2,6 @@
 #ifndef POLYNOM_TESTS_DIALOGUE_H
 #define POLYNOM_TESTS_DIALOGUE_H
 
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,16 +29,6 @@ struct Dialogue {
     TextOut out;
     Console con{in, out, errors};
 };
-
-// A polynomial from its coefficients, the constant first.
-inline polynom make_poly(std::initializer_list<double> lowest_first) {
-    polynom p(static_cast<int>(lowest_first.size()));
-    int i = 0;
-    for (const double c : lowest_first) {
-        p.SetKoef(i++, c);
-    }
-    return p;
-}
 
 inline std::vector<double> coefficients(const polynom& p) {
     std::vector<double> all;

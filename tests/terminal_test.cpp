@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "worked_example.h"
+
 namespace {
 
 const char* const wait_text = "Press any key to continue . . . ";
@@ -197,7 +199,7 @@ TEST_F(Terminal, KeysThatSendSequencesCountAsOneAndLeaveNothingBehind) {
 }
 
 TEST_F(Terminal, KeysTypedBeforeTheWaitDoNotEndIt) {
-    type("2\n3\n2\n1\n3\n1\n0\n-1\n4\n\n");  // all typed ahead, and one Enter too many
+    type(std::string(example_input) + "\n");  // all typed ahead, and one Enter too many
     ASSERT_TRUE(await(wait_text)) << screen_;
     EXPECT_EQ(ended_within(300), -1) << "the early Enter ended the wait";
     type(" ");

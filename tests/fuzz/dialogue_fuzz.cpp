@@ -6,9 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "poly.h"
-
-int run(Console& con, void (*pause)(TextOut&));
+#include "dialogue.h"
 
 namespace {
 
