@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "poly.h"
 
@@ -132,12 +133,14 @@ void wait_for_key(TextOut& out) {
 
 namespace {
 
+constexpr std::string_view wait_text = "Press any key to continue . . . ";
+
 // The terminal's settings while waiting, and the ones to put back; the signal handlers use them.
 termios saved_settings;
 termios key_settings;
 
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction previous_actions[sizeof ending_signals / sizeof ending_signals[0]];
+struct sigaction previous_actions[std::size(ending_signals)];
 struct sigaction previous_stop_action;
 
 // Puts the terminal back, then lets the signal do what it would have done.
@@ -151,7 +154,8 @@ extern "C" void restore_and_reraise(int signal_number) {
     errno = saved_errno;
 }
 
-// Ctrl-Z: the shell gets its terminal back as it was, and the wait resumes after fg.
+// Ctrl-Z: the shell gets its terminal back as it was; after fg the key mode and the wait text
+// come back, and the wait goes on.
 extern "C" void restore_and_stop(int /*signal_number*/) {
     const int saved_errno = errno;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
@@ -168,8 +172,17 @@ extern "C" void restore_and_stop(int /*signal_number*/) {
     // cppcheck-suppress unreachableCode ; raise() returns once the process is continued
     sigprocmask(SIG_BLOCK, &unblock, nullptr);
     sigaction(SIGTSTP, &self, nullptr);
-    tcsetattr(STDIN_FILENO, TCSANOW, &key_settings);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_settings);
+    static_cast<void>(::write(STDOUT_FILENO, wait_text.data(), wait_text.size()));
     errno = saved_errno;
+}
+
+// A signal that the parent ignores (nohup, trap '' INT) stays ignored.
+void install(int signal_number, const struct sigaction& action, struct sigaction& previous) {
+    sigaction(signal_number, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) {
+        sigaction(signal_number, &action, nullptr);
+    }
 }
 
 void install_handlers() {
@@ -178,12 +191,12 @@ void install_handlers() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
-        sigaction(ending_signals[i], &action, &previous_actions[i]);
+        install(ending_signals[i], action, previous_actions[i]);
     }
     struct sigaction stop {};
     stop.sa_handler = restore_and_stop;
     sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, &previous_stop_action);
+    install(SIGTSTP, stop, previous_stop_action);
 }
 
 void remove_handlers() {
@@ -212,26 +225,83 @@ void read_one_key() {
     }
 }
 
+// The terminal in key mode for as long as it lives, with the handlers that put it back if a
+// signal ends the wait; both set and both undone with the signals held, so that no signal finds
+// one done without the other (one that came meanwhile is delivered afterwards).
+class KeyMode {
+  public:
+    KeyMode() {
+        if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
+            return;
+        }
+        key_settings = saved_settings;
+        key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        key_settings.c_cc[VMIN] = 1;
+        key_settings.c_cc[VTIME] = 0;
+        const Held held;
+        install_handlers();
+        // TCSAFLUSH also drops what was typed before.
+        active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_settings) == 0;
+        if (!active_) {
+            remove_handlers();
+        }
+    }
+    ~KeyMode() {
+        if (active_) {
+            const Held held;
+            remove_handlers();
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+        }
+    }
+    KeyMode(const KeyMode&) = delete;
+    KeyMode& operator=(const KeyMode&) = delete;
+    KeyMode(KeyMode&&) = delete;
+    KeyMode& operator=(KeyMode&&) = delete;
+
+    [[nodiscard]] bool active() const { return active_; }
+
+  private:
+    // The ending signals and Ctrl-Z blocked for its lifetime.
+    class Held {
+      public:
+        Held() {
+            sigset_t set;
+            sigemptyset(&set);
+            for (const int s : ending_signals) {
+                sigaddset(&set, s);
+            }
+            sigaddset(&set, SIGTSTP);
+            sigprocmask(SIG_BLOCK, &set, &previous_);
+        }
+        ~Held() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        Held(Held&&) = delete;
+        Held& operator=(Held&&) = delete;
+
+      private:
+        sigset_t previous_{};
+    };
+
+    bool active_ = false;
+};
+
 }  // namespace
 
 void wait_for_key(TextOut& out) {
     if (isatty(STDIN_FILENO) == 0) {
         return;  // a pipe or a file: nobody to press a key
     }
-    out << "Press any key to continue . . . ";
     out.flush();
-    if (tcgetattr(STDIN_FILENO, &saved_settings) == 0) {
-        key_settings = saved_settings;
-        key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        key_settings.c_cc[VMIN] = 1;
-        key_settings.c_cc[VTIME] = 0;
-        install_handlers();
-        // TCSAFLUSH also drops what was typed before the prompt.
-        if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_settings) == 0) {
+    {
+        // The key mode first and only then the text: a key pressed as soon as the text shows
+        // is never dropped with the keys typed before it.
+        const KeyMode mode;
+        out << wait_text;
+        out.flush();
+        if (mode.active()) {
             read_one_key();
-            tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
         }
-        remove_handlers();
     }
     out.endl();
 }

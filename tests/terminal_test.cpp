@@ -22,11 +22,19 @@ const char* const wait_text = "Press any key to continue . . . ";
 
 class Terminal : public testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { start(); }
+
+    // Starts the program on a new terminal; with `shell_prefix`, through the shell, after it.
+    void start(const std::string& shell_prefix = "") {
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         ASSERT_GE(pid_, 0) << std::strerror(errno);
         if (pid_ == 0) {
-            execl(POLYNOM_EXE, POLYNOM_EXE, static_cast<char*>(nullptr));
+            if (shell_prefix.empty()) {
+                execl(POLYNOM_EXE, POLYNOM_EXE, static_cast<char*>(nullptr));
+            } else {
+                const std::string command = shell_prefix + " exec \"" POLYNOM_EXE "\"";
+                execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            }
             _exit(127);
         }
         // The test's own hold on the terminal keeps unread input there after the program ends.
@@ -42,6 +50,14 @@ class Terminal : public testing::Test {
         }
         close(slave_);
         close(master_);
+    }
+
+    // A new run on a new terminal, for a test that tries several.
+    void restart(const std::string& shell_prefix = "") {
+        TearDown();
+        ended_ = false;
+        screen_.clear();
+        start(shell_prefix);
     }
 
     void type(const std::string& keys) {
@@ -184,10 +200,7 @@ TEST_F(Terminal, DialogueLooksAsTypedAndWaitsForOneKeyWithoutEcho) {
 TEST_F(Terminal, KeysThatSendSequencesCountAsOneAndLeaveNothingBehind) {
     for (const char* key : {"\x1b[A", "\x1b[15~", "\xc3\xa9"}) {  // up arrow, F5, e acute
         SCOPED_TRACE(key);
-        TearDown();
-        ended_ = false;
-        screen_.clear();
-        SetUp();
+        restart();
         run_to_the_wait();
         type(key);
         const int status = ended_within(5000);
@@ -208,13 +221,41 @@ TEST_F(Terminal, KeysTypedBeforeTheWaitDoNotEndIt) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST_F(Terminal, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
+    // The key mode must be set, and the keys typed before it dropped, before the text is shown:
+    // a key answered at once must never be dropped with them. The window is short, so try often.
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        restart();
+        type(example_input);
+        ASSERT_TRUE(await(wait_text)) << screen_;
+        type("k");
+        const int status = ended_within(5000);
+        ASSERT_TRUE(WIFEXITED(status)) << "the key was dropped: " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expect_settings_restored();
+    }
+}
+
+TEST_F(Terminal, SignalThatTheParentIgnoresStaysIgnoredDuringTheWait) {
+    restart("trap '' INT;");
+    type(example_input);
+    ASSERT_TRUE(await(wait_text)) << screen_;
+    type("\x03");  // Ctrl-C
+    EXPECT_EQ(ended_within(300), -1) << "an ignored Ctrl-C ended the wait";
+    kill(pid_, SIGINT);
+    EXPECT_EQ(ended_within(300), -1) << "an ignored SIGINT ended the wait";
+    type("k");
+    const int status = ended_within(5000);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_settings_restored();
+}
+
 TEST_F(Terminal, SignalDuringTheWaitRestoresTheSettings) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
-        TearDown();
-        ended_ = false;
-        screen_.clear();
-        SetUp();
+        restart();
         run_to_the_wait();
         if (sig == SIGINT) {
             type("\x03");  // Ctrl-C, as the terminal turns it into SIGINT
