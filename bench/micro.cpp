@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "poly.h"
+#include "text_stream.h"
 
 namespace {
 

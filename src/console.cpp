@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "poly.h"
+#include "text_stream.h"
 
 #if defined(_WIN32)
 #if !defined(NOMINMAX)

@@ -1,8 +1,13 @@
-// The platform's part of the console: the standard descriptors and the wait for a key.
+// The platform: the process's standard descriptors as the console's byte source and sink, the
+// wait for a key, and the process's set-up. The only place that knows which system it runs on.
 #ifndef POLYNOM_CONSOLE_H
 #define POLYNOM_CONSOLE_H
 
+struct Console;
 class TextOut;
+
+// The process's own console: standard input, output and error.
+Console& standard_console();
 
 // Sets the process up for a run; called once, first thing.
 void prepare_process();

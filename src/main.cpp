@@ -5,18 +5,10 @@
 #include <stdexcept>
 
 #include "console.h"
+#include "main.h"
 #include "poly.h"
+#include "text_stream.h"
 
-// Exit statuses.
-enum : int {
-    status_ok = 0,
-    status_input_ended = 1,
-    status_output_failed = 2,
-    status_out_of_memory = 3,
-};
-
-// One whole run on `con`; `pause` is called after the last line, while the polynomials are still
-// held. Returns the exit status, having reported any failure on con.err.
 int run(Console& con, void (*pause)(TextOut&)) {
     try {
         polynom p1;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "main.h"
 #include "poly.h"
+#include "text_stream.h"
 
 struct Dialogue {
     explicit Dialogue(std::string typed, std::size_t buffer_size = std::size_t{1} << 16)
@@ -37,8 +39,5 @@ inline std::vector<double> coefficients(const polynom& p) {
     }
     return all;
 }
-
-// The exit status of the run in main.cpp, run on a console; `pause` may be null.
-int run(Console& con, void (*pause)(TextOut&));
 
 #endif  // POLYNOM_TESTS_DIALOGUE_H

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,8 +12,12 @@
 
 #include "worked_example.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <process.h>
+#define getpid _getpid
+#else
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -36,8 +41,11 @@ std::string slurp(const std::string& path) {
 // `stdout_to` replaces the redirection of standard output to a file.
 Outcome run_polynom(const std::string& input, const std::string& shell_prefix = "",
                     const std::string& stdout_to = "") {
+    // Each test runs in a process of its own, beside others and beside other checkouts' suites:
+    // the process id makes the names its own.
     static int runs = 0;
-    const std::string base = testing::TempDir() + "polynom_e2e_" + std::to_string(++runs);
+    const std::string base = testing::TempDir() + "polynom_e2e_" + std::to_string(getpid()) + "_" +
+                             std::to_string(++runs);
     const std::string in = base + ".in";
     const std::string out = base + ".out";
     const std::string err = base + ".err";
@@ -58,7 +66,11 @@ Outcome run_polynom(const std::string& input, const std::string& shell_prefix = 
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 #endif
-    return {status, slurp(out), slurp(err)};
+    Outcome outcome{status, slurp(out), slurp(err)};
+    for (const std::string& file : {in, out, err}) {
+        std::remove(file.c_str());
+    }
+    return outcome;
 }
 
 int lines(const std::string& s) {

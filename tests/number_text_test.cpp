@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "poly.h"
 #include "readings.h"
 
 namespace {

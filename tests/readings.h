@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include "poly.h"
+#include "number_text.h"
 
 template <class T>
 struct Reading {

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         in.tie(&out);
         Console con{in, out, errors};
         const int status = run(con, nullptr);
-        if (status != 0 && status != 1) {
+        if (status != status_ok && status != status_input_ended) {
             std::abort();  // neither a complete run nor input that ended
         }
         out.flush();

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "poly.h"
+#include "number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     double value = 0;

@@ -1,11 +1,13 @@
-// The wait for a key, on a pseudo-terminal: it waits, one key ends it, and the terminal's
-// settings come back as they were, also when a signal ends the wait.
+// The platform: the standard input read through signals, and the wait for a key on a
+// pseudo-terminal: it waits, one key ends it, and the terminal's settings come back as they were,
+// also when a signal ends the wait.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,9 +16,48 @@
 #include <cstring>
 #include <string>
 
+#include "console.h"
+#include "text_stream.h"
 #include "worked_example.h"
 
 namespace {
+
+extern "C" void note_alarm(int /*signal_number*/) {}
+
+TEST(StandardInput, ReadThatASignalInterruptsIsTriedAgain) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    ASSERT_GE(dup2(pipe_ends[0], STDIN_FILENO), 0);
+    close(pipe_ends[0]);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        usleep(300 * 1000);  // long after the program has begun to wait for its input
+        const bool sent = write(pipe_ends[1], "42\n", 3) == 3;
+        _exit(sent ? 0 : 1);
+    }
+    close(pipe_ends[1]);
+    // Without SA_RESTART a read that the signal interrupts fails with EINTR; the alarm rings
+    // every 20 ms, so that the read is interrupted whenever it has begun.
+    struct sigaction alarm {};
+    alarm.sa_handler = note_alarm;
+    sigemptyset(&alarm.sa_mask);
+    alarm.sa_flags = 0;
+    ASSERT_EQ(sigaction(SIGALRM, &alarm, nullptr), 0);
+    itimerval every_20_ms{};
+    every_20_ms.it_value.tv_usec = 20 * 1000;
+    every_20_ms.it_interval.tv_usec = 20 * 1000;
+    ASSERT_EQ(setitimer(ITIMER_REAL, &every_20_ms, nullptr), 0);
+    int value = 0;
+    bool read = false;
+    EXPECT_NO_THROW(read = standard_console().in.read(value));
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(value, 42);
+}
 
 const char* const wait_text = "Press any key to continue . . . ";
 

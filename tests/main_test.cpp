@@ -16,20 +16,20 @@ void note_pause(TextOut& out) {
 
 TEST(Run, WorkedExample) {
     Dialogue d(example_input);
-    EXPECT_EQ(run(d.con, note_pause), 0);
+    EXPECT_EQ(run(d.con, note_pause), status_ok);
     EXPECT_EQ(d.written(), std::string(example_output) + "<pause>");
     EXPECT_EQ(d.errors.str(), "");
 }
 
 TEST(Run, SecondPolynomialLongerAndLeadingTermsCancelling) {
     Dialogue longer("2 1 1 1  4 1 0 0 0 0");
-    EXPECT_EQ(run(longer.con, nullptr), 0);
+    EXPECT_EQ(run(longer.con, nullptr), status_ok);
     EXPECT_NE(
         longer.written().find("p3 = (p1-p2) = (-1)*x^4 + (0)*x^3 + (1)*x^2 + (1)*x^1 + (1)\n"),
         std::string::npos);
 
     Dialogue cancelling("2 5 1 1  2 -5 1 1");
-    EXPECT_EQ(run(cancelling.con, nullptr), 0);
+    EXPECT_EQ(run(cancelling.con, nullptr), status_ok);
     EXPECT_NE(cancelling.written().find("p3 = (p1+p2) = (0)*x^2 + (2)*x^1 + (2)\n"),
               std::string::npos);
 }
@@ -38,7 +38,7 @@ TEST(Run, InputEndingEarlyEndsTheRunWithStatusOne) {
     for (const char* typed : {"", "2\n3\n2\n1\n", "2 3 2 1 3 1 0", "5 1 2"}) {
         SCOPED_TRACE(typed);
         Dialogue d(typed);
-        EXPECT_EQ(run(d.con, note_pause), 1);
+        EXPECT_EQ(run(d.con, note_pause), status_input_ended);
         EXPECT_EQ(d.written().find("(p1+p2)"), std::string::npos);
         EXPECT_EQ(d.written().find("<pause>"), std::string::npos);
         const std::string err = d.errors.str();
@@ -61,7 +61,7 @@ TEST(Run, LostOutputEndsTheRunWithStatusTwo) {
     in.tie(&out);
     std::ostringstream errors;
     Console con{in, out, errors};
-    EXPECT_EQ(run(con, nullptr), 2);
+    EXPECT_EQ(run(con, nullptr), status_output_failed);
     EXPECT_EQ(errors.str(), "polynom: no space left\n");
 }
 

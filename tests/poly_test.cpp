@@ -122,6 +122,27 @@ TEST(PolynomArithmetic, OperandMayBeTheTargetItself) {
     EXPECT_EQ(coefficients(p), (std::vector<double>{0, 0, 0}));
 }
 
+TEST(PolynomArithmetic, TargetWhoseOrderIsSetButWhoseCoefficientsAreNotYetEntered) {
+    // After EnterN alone the count is set and every coefficient reads 0, with no storage yet.
+    const polynom q = from({1, 2});
+    for (const bool add : {true, false}) {
+        SCOPED_TRACE(add ? "+=" : "-=");
+        Dialogue d("3\n");
+        polynom p;
+        p.EnterN(d.con);
+        ASSERT_EQ(p.GetN(), 4);
+        EXPECT_EQ(coefficients(add ? p + q : p - q),
+                  (std::vector<double>{add ? 1.0 : -1.0, add ? 2.0 : -2.0, 0, 0}));
+        EXPECT_EQ(coefficients(q - p), (std::vector<double>{1, 2, 0, 0}));
+        if (add) {
+            p += q;
+        } else {
+            p -= q;
+        }
+        EXPECT_EQ(coefficients(p), (std::vector<double>{add ? 1.0 : -1.0, add ? 2.0 : -2.0, 0, 0}));
+    }
+}
+
 TEST(PolynomEvaluation, PowerSumAtAPoint) {
     const struct {
         std::vector<double> lowest_first;

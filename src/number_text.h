@@ -1,0 +1,42 @@
+// Numbers as text, exactly as the standard streams read and write them in the "C" locale: the
+// scanners take what `std::istream >>` takes, the formatters write what `std::ostream <<` writes
+// with default flags. They work on character ranges and know nothing of streams.
+#ifndef POLYNOM_NUMBER_TEXT_H
+#define POLYNOM_NUMBER_TEXT_H
+
+#include <cstddef>
+
+namespace text {
+
+enum class Scan {
+    ok,    // a number, stored in the value
+    bad,   // not a number of the kind asked for (or out of its range)
+    more,  // the text ran out inside what could still become a number
+};
+
+struct ScanResult {
+    const char* end;  // where the stream's extraction stops reading
+    Scan status;
+};
+
+// Read a number from [first, last) as `std::istream >> value` does once white space is skipped:
+// the same characters taken, the same values accepted, the same value stored. `at_end` says
+// that no text follows `last`; without it a number that runs up to `last` yields Scan::more.
+ScanResult scan_int(const char* first, const char* last, bool at_end, int& value);
+ScanResult scan_double(const char* first, const char* last, bool at_end, double& value);
+
+// Room enough for any result of the formatters below.
+constexpr std::size_t max_number_chars = 32;
+
+// Write `value` as `std::ostream << value` does with default flags (printf's "%.6g"); returns
+// the end of what was written. `out` needs max_number_chars of room.
+char* format_double(char* out, double value);
+char* format_int(char* out, int value);
+
+inline bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace text
+
+#endif  // POLYNOM_NUMBER_TEXT_H

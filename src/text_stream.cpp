@@ -1,0 +1,119 @@
+#include "text_stream.h"
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+#include <type_traits>
+
+std::size_t StreamSource::read(char* data, std::size_t size) {
+    const std::streamsize got =
+        in_.rdbuf() != nullptr ? in_.rdbuf()->sgetn(data, static_cast<std::streamsize>(size)) : 0;
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void StreamSink::write(const char* data, std::size_t size) {
+    out_.write(data, static_cast<std::streamsize>(size));
+    if (!out_) {
+        throw output_failed("the output stream failed");
+    }
+}
+
+TextOut::TextOut(ByteSink& sink, std::size_t buffer_size)
+    : sink_(sink), buffer_(std::max(buffer_size, 2 * text::max_number_chars)) {}
+
+TextOut& TextOut::write_long(std::string_view s) {
+    flush();
+    if (s.size() > buffer_.size()) {
+        sink_.write(s.data(), s.size());
+    } else {
+        std::memcpy(buffer_.data(), s.data(), s.size());
+        used_ = s.size();
+    }
+    return *this;
+}
+
+void TextOut::flush() {
+    if (used_ != 0) {
+        const std::size_t size = used_;
+        used_ = 0;  // a failed write loses the text rather than writing it twice
+        sink_.write(buffer_.data(), size);
+    }
+}
+
+TextIn::TextIn(ByteSource& source, std::size_t buffer_size)
+    : source_(source), buffer_(std::max<std::size_t>(buffer_size, 16)) {}
+
+bool TextIn::fill() {
+    if (at_end_) {
+        return false;
+    }
+    if (begin_ != 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buffer_.size()) {
+        buffer_.resize(2 * buffer_.size());  // one number longer than the buffer
+    }
+    if (tied_ != nullptr) {
+        tied_->flush();
+    }
+    const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+    if (got == 0) {
+        at_end_ = true;
+        return false;
+    }
+    end_ += got;
+    return true;
+}
+
+template <class T>
+bool TextIn::read_number(T& value) {
+    for (;;) {
+        while (begin_ != end_ && text::is_space(buffer_[begin_])) {
+            ++begin_;
+        }
+        if (begin_ != end_) {
+            break;
+        }
+        if (!fill()) {
+            throw input_ended("the input ended before every number was entered");
+        }
+    }
+    for (;;) {
+        const char* first = buffer_.data() + begin_;
+        text::ScanResult result{};
+        if constexpr (std::is_same_v<T, int>) {
+            result = text::scan_int(first, buffer_.data() + end_, at_end_, value);
+        } else {
+            result = text::scan_double(first, buffer_.data() + end_, at_end_, value);
+        }
+        if (result.status != text::Scan::more) {
+            begin_ += static_cast<std::size_t>(result.end - first);
+            return result.status == text::Scan::ok;
+        }
+        fill();  // at the end, the next scan takes the number as it stands
+    }
+}
+
+bool TextIn::read(int& value) {
+    return read_number(value);
+}
+bool TextIn::read(double& value) {
+    return read_number(value);
+}
+
+void TextIn::skip_line() {
+    for (;;) {
+        const char* first = buffer_.data() + begin_;
+        const void* newline = std::memchr(first, '\n', end_ - begin_);
+        if (newline != nullptr) {
+            begin_ += static_cast<std::size_t>(static_cast<const char*>(newline) - first) + 1;
+            return;
+        }
+        begin_ = end_;
+        if (!fill()) {
+            return;
+        }
+    }
+}
