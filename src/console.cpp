@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -44,12 +46,18 @@ int read_some(char* data, std::size_t size) {
 int write_some(const char* data, std::size_t size) {
     return _write(1, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }
+bool output_and_error_on_a_terminal() {
+    return _isatty(1) != 0 && _isatty(2) != 0;
+}
 #else
 ssize_t read_some(char* data, std::size_t size) {
     return ::read(STDIN_FILENO, data, size);
 }
 ssize_t write_some(const char* data, std::size_t size) {
     return ::write(STDOUT_FILENO, data, size);
+}
+bool output_and_error_on_a_terminal() {
+    return isatty(STDOUT_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
 }
 #endif
 
@@ -90,13 +98,32 @@ class StandardOutput : public ByteSink {
 
 }  // namespace
 
-void prepare_process() {
+namespace {
+
+// Memory held back for the moment when memory runs out: given back then, so that the failure
+// can still be thrown (the exception object needs memory too) and reported.
+std::unique_ptr<char[]> memory_reserve;
+
+void release_memory_reserve() {
+    memory_reserve.reset();
+    std::set_new_handler(nullptr);  // the request is tried once more, then fails as usual
+}
+
+}  // namespace
+
+bool prepare_process() {
 #if defined(__GLIBC__)
     // Coefficient arrays of many megabytes come and go during a run. A fixed threshold keeps
     // glibc from raising it after each free and then holding freed arrays for reuse, which would
     // add the largest of them to the run's peak memory.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    memory_reserve = std::unique_ptr<char[]>(new (std::nothrow) char[std::size_t{64} << 10]);
+    if (!memory_reserve) {
+        return false;
+    }
+    std::set_new_handler(release_memory_reserve);
+    return true;
 }
 
 Console& standard_console() {
@@ -106,7 +133,7 @@ Console& standard_console() {
     static TextIn in(source);
     static Console console = [] {
         in.tie(&out);
-        return Console{in, out, std::cerr};
+        return Console{in, out, std::cerr, output_and_error_on_a_terminal()};
     }();
     return console;
 }

@@ -9,8 +9,9 @@ class TextOut;
 // The process's own console: standard input, output and error.
 Console& standard_console();
 
-// Sets the process up for a run; called once, first thing.
-void prepare_process();
+// Sets the process up for a run; called once, first thing. False when there is not even the
+// memory to start.
+bool prepare_process();
 
 // When standard input is an interactive terminal or console: writes
 // "Press any key to continue . . . " to `out` and waits for one key press, which is not echoed

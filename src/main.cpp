@@ -1,13 +1,51 @@
 // polynom: reads two polynomials, prints them, the derivative and the antiderivative of the
 // first, their sum and their difference, then waits for a key.
+#include <algorithm>
+#include <array>
+#include <iostream>
 #include <new>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
 
 #include "console.h"
 #include "main.h"
 #include "poly.h"
 #include "text_stream.h"
+
+namespace {
+
+// The run's last words: what the output still holds, then one line on the error stream. A
+// failure of the output itself takes the place of the failure being reported.
+int finish(Console& con, int status, std::string_view what) {
+    if (status != status_output_failed) {
+        try {
+            con.out.flush();
+        } catch (const output_failed& e) {
+            return finish(con, status_output_failed, e.what());
+        }
+    }
+    // Built without allocating, since this may be the way out of memory that ran out.
+    std::array<char, 200> line{};
+    std::size_t size = 0;
+    const auto put = [&](std::string_view s) {
+        const std::size_t n = std::min(s.size(), line.size() - 1 - size);
+        std::copy_n(s.data(), n, line.data() + size);
+        size += n;
+    };
+    // The end of input typed after a prompt: the message starts a line of its own.
+    if (status == status_input_ended && con.one_screen && con.out.line_open()) {
+        put("\n");
+    }
+    put("polynom: ");
+    put(what);
+    line[size++] = '\n';
+    con.err.write(line.data(), static_cast<std::streamsize>(size));
+    con.err.flush();
+    return status;
+}
+
+}  // namespace
 
 int run(Console& con, void (*pause)(TextOut&)) {
     try {
@@ -36,23 +74,32 @@ int run(Console& con, void (*pause)(TextOut&)) {
         }
         return status_ok;
     } catch (const input_ended& e) {
-        con.err << "polynom: " << e.what() << '\n';
-        return status_input_ended;
+        return finish(con, status_input_ended, e.what());
     } catch (const output_failed& e) {
-        con.err << "polynom: " << e.what() << '\n';
-        return status_output_failed;
+        return finish(con, status_output_failed, e.what());
+    } catch (const number_too_long& e) {
+        return finish(con, status_out_of_memory, e.what());
     } catch (const std::bad_alloc&) {
-        con.err << "polynom: not enough memory for the coefficients\n";
-        return status_out_of_memory;
+        return finish(con, status_out_of_memory, "not enough memory for the coefficients");
     } catch (const std::length_error&) {
-        con.err << "polynom: not enough memory for the coefficients\n";
-        return status_out_of_memory;
+        return finish(con, status_out_of_memory, "not enough memory for the coefficients");
     }
 }
 
 #if !defined(POLYNOM_NO_MAIN)
 int main() {
-    prepare_process();
-    return run(standard_console(), wait_for_key);
+    constexpr std::string_view no_memory = "polynom: not enough memory to start\n";
+    if (!prepare_process()) {
+        std::cerr.write(no_memory.data(), no_memory.size());
+        return status_out_of_memory;
+    }
+    Console* con = nullptr;
+    try {
+        con = &standard_console();  // its buffers are the first storage that the run takes
+    } catch (const std::bad_alloc&) {
+        std::cerr.write(no_memory.data(), no_memory.size());
+        return status_out_of_memory;
+    }
+    return run(*con, wait_for_key);
 }
 #endif

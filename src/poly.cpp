@@ -6,6 +6,8 @@
 #include <functional>
 #include <ostream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "console.h"
@@ -14,22 +16,67 @@ namespace {
 
 constexpr int max_order = INT_MAX - 1;  // the count, order + 1, must fit an int
 
+// One line about text rejected at a prompt, under 80 columns however long the text: the text
+// quoted (cut to fit, a control character shown as '?', so that none reaches the terminal), what
+// is wrong with it, and what is done about it.
+std::string complaint(std::string_view text, std::string_view problem) {
+    constexpr std::string_view head = "polynom: \"";
+    constexpr std::string_view tail = "; rest of line skipped\n";
+    constexpr std::string_view cut = "...";
+    constexpr std::size_t columns = 79;  // the line end aside
+    const std::size_t room =
+        std::min<std::size_t>(24, columns - head.size() - 1 - problem.size() - (tail.size() - 1));
+    bool shortened = false;
+    if (text.size() > room) {
+        std::size_t keep = room - cut.size();
+        while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0U) == 0x80U) {
+            --keep;  // not inside a UTF-8 character
+        }
+        text = text.substr(0, keep);
+        shortened = true;
+    }
+    std::string line(head);
+    for (const char c : text) {
+        line += static_cast<unsigned char>(c) < 0x20 || c == '\x7f' ? '?' : c;
+    }
+    if (shortened) {
+        line += cut;
+    }
+    line += '"';
+    line += problem;
+    line += tail;
+    return line;
+}
+
+std::string_view problem_with(const TextIn::Rejected& rejected, int /*kind*/) {
+    if (!rejected.out_of_range) {
+        return " is not a whole number";
+    }
+    return rejected.text[0] == '-' ? " is out of range" : " is too large an order";
+}
+
+std::string_view problem_with(const TextIn::Rejected& rejected, double /*kind*/) {
+    if (rejected.out_of_range) {
+        return " is too large for a double";
+    }
+    return rejected.text[0] == ',' ? " is not a number: use a point, as in 1.5"
+                                   : " is not a number";
+}
+
 // Asks with `prompt` until a number is read; bad input is reported and its line dropped.
 template <class T, class Prompt>
-T ask(Console& con, Prompt prompt, const char* complaint) {
+T ask(Console& con, Prompt prompt) {
     for (;;) {
         prompt();
         T value{};
         if (con.in.read(value)) {
             return value;
         }
-        con.err << "polynom: " << complaint << "; the rest of the line is skipped\n";
+        const TextIn::Rejected& rejected = con.in.rejected();
+        con.report(complaint(rejected.text, problem_with(rejected, T{})));
         con.in.skip_line();
     }
 }
-
-constexpr const char* not_a_coefficient =
-    "expected a decimal number such as 2, -1.5 or 3e-2, within the range of a double";
 
 std::vector<double> zeros(int count) {
     if (count < 0) {
@@ -84,12 +131,9 @@ void polynom::CreatePoly(Console& con) {
 
 void polynom::EnterN(Console& con) {
     for (;;) {
-        const int order = ask<int>(
-            con, [&] { con.out << " -> Vvedit poryadok [n>=2]: "; },
-            "the order must be a whole number from 2 to 2147483646");
+        const int order = ask<int>(con, [&] { con.out << " -> Vvedit poryadok [n>=2]: "; });
         if (order > max_order) {
-            con.err << "polynom: the order must be at most 2147483646; the rest of the line is "
-                       "skipped\n";
+            con.report(complaint(std::to_string(order), " is too large an order"));
             con.in.skip_line();
         } else if (order >= 2) {
             release(koef);
@@ -107,8 +151,7 @@ void polynom::EnterKoef(Console& con) {
     std::vector<double> entered;
     entered.reserve(std::min(count, std::size_t{1} << 20));
     for (int i = n - 1; i >= 0; --i) {
-        const auto value = ask<double>(
-            con, [&] { con.out << "Enter [ " << i << " ] = "; }, not_a_coefficient);
+        const auto value = ask<double>(con, [&] { con.out << "Enter [ " << i << " ] = "; });
         if (entered.size() == entered.capacity()) {
             entered.reserve(std::min(count, 8 * entered.capacity()));
         }
@@ -119,8 +162,7 @@ void polynom::EnterKoef(Console& con) {
 }
 
 double polynom::EnterX(Console& con) {
-    return ask<double>(
-        con, [&] { con.out << " -> Enter X : "; }, not_a_coefficient);
+    return ask<double>(con, [&] { con.out << " -> Enter X : "; });
 }
 
 void polynom::ShowPoly(TextOut& out) const {

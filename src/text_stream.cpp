@@ -24,6 +24,7 @@ TextOut::TextOut(ByteSink& sink, std::size_t buffer_size)
 TextOut& TextOut::write_long(std::string_view s) {
     flush();
     if (s.size() > buffer_.size()) {
+        line_open_ = s.back() != '\n';
         sink_.write(s.data(), s.size());
     } else {
         std::memcpy(buffer_.data(), s.data(), s.size());
@@ -36,6 +37,7 @@ void TextOut::flush() {
     if (used_ != 0) {
         const std::size_t size = used_;
         used_ = 0;  // a failed write loses the text rather than writing it twice
+        line_open_ = buffer_[size - 1] != '\n';
         sink_.write(buffer_.data(), size);
     }
 }
@@ -53,7 +55,13 @@ bool TextIn::fill() {
         begin_ = 0;
     }
     if (end_ == buffer_.size()) {
-        buffer_.resize(2 * buffer_.size());  // one number longer than the buffer
+        try {
+            buffer_.resize(2 * buffer_.size());  // one number longer than the buffer
+        } catch (const std::bad_alloc&) {
+            throw number_too_long("not enough memory for a number this long");
+        } catch (const std::length_error&) {
+            throw number_too_long("not enough memory for a number this long");
+        }
     }
     if (tied_ != nullptr) {
         tied_->flush();
@@ -66,6 +74,16 @@ bool TextIn::fill() {
     end_ += got;
     return true;
 }
+
+namespace {
+
+// The characters that a number can hold. A number's text ends at the first other one, so what
+// the extraction takes is settled once such a character (or the end of input) is in view.
+bool can_be_in_a_number(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+}  // namespace
 
 template <class T>
 bool TextIn::read_number(T& value) {
@@ -80,6 +98,10 @@ bool TextIn::read_number(T& value) {
             throw input_ended("the input ended before every number was entered");
         }
     }
+    // Past `settled`, bytes have not yet been looked at; before it, all can be in a number. A
+    // number that the buffer cuts short is scanned again only once its end is in view, so that a
+    // long one arriving in many reads costs time in proportion to its length.
+    std::size_t settled = 0;
     for (;;) {
         const char* first = buffer_.data() + begin_;
         text::ScanResult result{};
@@ -89,11 +111,44 @@ bool TextIn::read_number(T& value) {
             result = text::scan_double(first, buffer_.data() + end_, at_end_, value);
         }
         if (result.status != text::Scan::more) {
-            begin_ += static_cast<std::size_t>(result.end - first);
+            const auto taken = static_cast<std::size_t>(result.end - first);
+            if (result.status == text::Scan::bad) {
+                reject(taken);
+            }
+            begin_ += taken;
             return result.status == text::Scan::ok;
         }
-        fill();  // at the end, the next scan takes the number as it stands
+        settled = std::max(settled, static_cast<std::size_t>(result.end - first));
+        do {
+            if (!fill()) {
+                break;  // at the end: the next scan takes the number as it stands
+            }
+            while (begin_ + settled != end_ && can_be_in_a_number(buffer_[begin_ + settled])) {
+                ++settled;
+            }
+        } while (begin_ + settled == end_);
     }
+}
+
+void TextIn::reject(std::size_t taken) {
+    const auto length = [this] {
+        std::size_t n = 0;
+        while (begin_ + n != end_ && n != Rejected::max_chars &&
+               !text::is_space(buffer_[begin_ + n])) {
+            ++n;
+        }
+        return n;
+    };
+    // The rest of the text, up to its end, may still be on its way.
+    std::size_t n = length();
+    while (begin_ + n == end_ && n != Rejected::max_chars && fill()) {
+        n = length();
+    }
+    rejected_.text.assign(buffer_.data() + begin_, n);
+    // The extraction stops early in a number only where the text cannot go on (after a sign, a
+    // point, an e); past a digit it stops only because the value is out of range.
+    rejected_.out_of_range =
+        taken != 0 && buffer_[begin_ + taken - 1] >= '0' && buffer_[begin_ + taken - 1] <= '9';
 }
 
 bool TextIn::read(int& value) {
@@ -116,4 +171,10 @@ void TextIn::skip_line() {
             return;
         }
     }
+}
+
+void Console::report(std::string_view message) {
+    out.flush();
+    err.write(message.data(), static_cast<std::streamsize>(message.size()));
+    err.flush();
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iosfwd>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,12 @@ class input_ended : public std::runtime_error {
 
 // The output could not be written; what was written so far may be incomplete.
 class output_failed : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// One number of the input is too long to be held in memory.
+class number_too_long : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -98,6 +105,11 @@ class TextOut {
     // Hands everything buffered to the sink. Nothing is flushed on destruction.
     void flush();
 
+    // Whether what was written so far ends inside a line (after a prompt, say).
+    [[nodiscard]] bool line_open() const {
+        return used_ != 0 ? buffer_[used_ - 1] != '\n' : line_open_;
+    }
+
   private:
     TextOut& write_long(std::string_view s);
     void make_room(std::size_t size) {
@@ -109,6 +121,7 @@ class TextOut {
     ByteSink& sink_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    bool line_open_ = false;  // of what has gone to the sink
 };
 
 class TextIn {
@@ -119,10 +132,19 @@ class TextIn {
     void tie(TextOut* out) { tied_ = out; }
 
     // Skip white space and read one number. False if the text there is not such a number: the
-    // characters the stream's extraction would take are gone, the rest stays. Throws input_ended
-    // when the input ends before a number starts.
+    // characters the stream's extraction would take are gone, the rest stays, and rejected()
+    // tells what was there. Throws input_ended when the input ends before a number starts, and
+    // number_too_long when one number does not fit in memory.
     bool read(int& value);
     bool read(double& value);
+
+    // What the last read that failed found where a number should start.
+    struct Rejected {
+        std::string text;           // up to the next white space, at most max_chars of it
+        bool out_of_range = false;  // a number, but beyond the range of its type
+        static constexpr std::size_t max_chars = 64;
+    };
+    [[nodiscard]] const Rejected& rejected() const { return rejected_; }
 
     // Drop the rest of the current line, its end included.
     void skip_line();
@@ -132,6 +154,8 @@ class TextIn {
     bool read_number(T& value);
     // Keeps the unread bytes and appends what the source has; false at the end of input.
     bool fill();
+    // Notes the text at the start of the unread bytes, of which the extraction took `taken`.
+    void reject(std::size_t taken);
 
     ByteSource& source_;
     std::vector<char> buffer_;
@@ -139,6 +163,7 @@ class TextIn {
     std::size_t end_ = 0;
     bool at_end_ = false;
     TextOut* tied_ = nullptr;
+    Rejected rejected_;
 };
 
 // Where the dialogue reads, writes and reports bad input.
@@ -146,6 +171,13 @@ struct Console {
     TextIn& in;
     TextOut& out;
     std::ostream& err;
+    // Output and error show on one terminal, so that a message after an unfinished line of the
+    // output (a prompt answered by the end of input) needs a line of its own.
+    bool one_screen = false;
+
+    // Writes `message`, whole lines, to err in one write, after what the output holds: a message
+    // follows the prompt that it answers, as std::cerr follows std::cout.
+    void report(std::string_view message);
 };
 
 #endif  // POLYNOM_TEXT_STREAM_H

@@ -38,7 +38,8 @@ std::string slurp(const std::string& path) {
 }
 
 // Runs the program on `input`. `shell_prefix` (POSIX shells only) goes before the command, and
-// `stdout_to` replaces the redirection of standard output to a file.
+// `stdout_to` replaces the redirection of standard output to a file; in it, {out} stands for the
+// file that Outcome::out is read from.
 Outcome run_polynom(const std::string& input, const std::string& shell_prefix = "",
                     const std::string& stdout_to = "") {
     // Each test runs in a process of its own, beside others and beside other checkouts' suites:
@@ -55,8 +56,11 @@ Outcome run_polynom(const std::string& input, const std::string& shell_prefix = 
     // A test wrapper such as valgrind may stand before the program.
     const char* wrapper = std::getenv("POLYNOM_WRAPPER");
     std::string command = std::string(wrapper != nullptr ? wrapper : "") + " \"" POLYNOM_EXE "\"";
-    command += " < \"" + in + "\" " + (stdout_to.empty() ? "> \"" + out + "\"" : stdout_to) +
-               " 2> \"" + err + "\"";
+    std::string redirect = stdout_to.empty() ? "> {out}" : stdout_to;
+    if (const auto at = redirect.find("{out}"); at != std::string::npos) {
+        redirect.replace(at, 5, "\"" + out + "\"");
+    }
+    command += " < \"" + in + "\" 2> \"" + err + "\" " + redirect;
 #if defined(_WIN32)
     static_cast<void>(shell_prefix);
     command = "\"" + command + "\"";  // cmd /c takes the outer quotes away
@@ -153,15 +157,85 @@ TEST(Program, BadInputIsReportedAndAskedAgain) {
     }
 }
 
+bool ends_with(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+const std::string order_prompt = " -> Vvedit poryadok [n>=2]: ";
+
 TEST(Program, InputEndingEarlyIsReportedWithStatusOne) {
-    for (const char* typed :
-         {"", "\n\n", "1\n1\n", "2\n", "2 3 2 1\n3 1 0", "2 3 2 1 2 1 1 x\n", "1000000000\n"}) {
-        SCOPED_TRACE(typed);
-        const Outcome r = run_polynom(typed);
+    const struct {
+        const char* typed;
+        std::string last_prompts;  // every prompt written reaches the output, the last included
+    } cases[] = {
+        {"", order_prompt},
+        {"\n\n", order_prompt},
+        {"1\n1\n", order_prompt + order_prompt + order_prompt},
+        {"2\n", "Enter [ 2 ] = "},
+        {"2 1 2", "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = "},
+        {"2 3 2 1\n3 1 0", "Enter [ 2 ] = Enter [ 1 ] = "},
+        {"2 x", "Enter [ 2 ] = Enter [ 2 ] = "},
+        {"2 3 2 1 2 1 1 x\n", "Enter [ 0 ] = Enter [ 0 ] = "},
+        {"1000000000\n", "Enter [ 1000000000 ] = "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Outcome r = run_polynom(c.typed);
         EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(ends_with(r.out, c.last_prompts)) << r.out;
         EXPECT_EQ(occurrences(r.out, "p3 ="), 0);
-        EXPECT_EQ(r.err.rfind("polynom: ", 0), 0U) << r.err;
-        EXPECT_EQ(lines(r.err), 1 + occurrences(typed, "x")) << r.err;
+        EXPECT_TRUE(ends_with(r.err, "polynom: the input ended before every number was entered\n"))
+            << r.err;
+        EXPECT_EQ(lines(r.err), 1 + occurrences(c.typed, "x")) << r.err;
+    }
+}
+
+TEST(Program, MessagesFollowThePromptsTheyAnswerInOneFile) {
+    // Both streams to one file, as in `polynom < in > log 2>&1`.
+    const Outcome r = run_polynom("2\n1,5\n2,25\n3\ntwo\n2 1 1 1\n", "", "> {out} 2>&1");
+    EXPECT_EQ(r.status, 0);
+    const std::string expected_start =
+        order_prompt + "Enter [ 2 ] = Enter [ 1 ] = " +
+        "polynom: \",5\" is not a number: use a point, as in 1.5; rest of line skipped\n" +
+        "Enter [ 1 ] = Enter [ 0 ] = " +
+        "polynom: \",25\" is not a number: use a point, as in 1.5; rest of line skipped\n" +
+        "Enter [ 0 ] = " + order_prompt +
+        "polynom: \"two\" is not a whole number; rest of line skipped\n" + order_prompt +
+        "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = (1)*x^2 + (2)*x^1 + (3)\n";
+    EXPECT_EQ(r.out.substr(0, expected_start.size()), expected_start);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine) {
+    const std::string long_word(200, 'w');
+    const struct {
+        std::string typed_line;
+        const char* message;
+    } cases[] = {
+        {"two", "polynom: \"two\" is not a whole number; rest of line skipped\n"},
+        {"99999999999 2 3",
+         "polynom: \"99999999999\" is too large an order; rest of line skipped\n"},
+        {"2147483647", "polynom: \"2147483647\" is too large an order; rest of line skipped\n"},
+        {"-99999999999", "polynom: \"-99999999999\" is out of range; rest of line skipped\n"},
+        {"2 1e400", "polynom: \"1e400\" is too large for a double; rest of line skipped\n"},
+        {"2 inf", "polynom: \"inf\" is not a number; rest of line skipped\n"},
+        {"2 1e+", "polynom: \"1e+\" is not a number; rest of line skipped\n"},
+        {"2 0,5",
+         "polynom: \",5\" is not a number: use a point, as in 1.5; rest of line skipped\n"},
+        // Cut to fit, and no control character reaches the terminal.
+        {long_word,
+         "polynom: \"wwwwwwwwwwwwwwwwwwwww...\" is not a whole number; rest of line skipped\n"},
+        {"\x1b[2J", "polynom: \"?[2J\" is not a whole number; rest of line skipped\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed_line);
+        const Outcome r = run_polynom(c.typed_line + "\n2 3 2 1\n2 3 2 1 2 1 1 1 1");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.message);
+        for (std::size_t end = 0, start = 0; (end = r.err.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            EXPECT_LT(end - start, 80U) << "a message wider than a console";
+        }
     }
 }
 
@@ -186,6 +260,55 @@ TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
     EXPECT_EQ(occurrences(r.out, "Enter [ "), 4);
 }
 
+TEST(Program, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
+    if (!limits_apply()) {
+        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+    }
+    // Past the first 2^20 values the storage grows eightfold, not to the 8 GB of the whole count.
+    std::string typed = "1000000000\n";
+    for (int i = 0; i <= 1 << 20; ++i) {
+        typed += "1\n";
+    }
+    const Outcome r = run_polynom(typed, "ulimit -v 262144; ");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "polynom: the input ended before every number was entered\n");
+    EXPECT_TRUE(ends_with(r.out, "Enter [ 998951423 ] = ")) << r.out.substr(r.out.size() - 100);
+}
+
+TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
+    if (!limits_apply()) {
+        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+    }
+    // From too little address space to load the program at all (the loader's 127) up to enough
+    // for a whole run: every limit between ends with a message, never with an abort.
+    int out_of_memory = 0;
+    for (int kib = 2048; kib <= 32768; kib += 128) {
+        const Outcome r = run_polynom("", "ulimit -v " + std::to_string(kib) + "; ");
+        if (r.status == 127) {
+            continue;
+        }
+        SCOPED_TRACE(kib);
+        if (r.status == 1) {
+            EXPECT_EQ(r.err, "polynom: the input ended before every number was entered\n");
+            break;
+        }
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.err, "polynom: not enough memory to start\n");
+        ++out_of_memory;
+    }
+    EXPECT_GT(out_of_memory, 0) << "no limit left the program short of memory";
+}
+
+TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
+    if (!limits_apply()) {
+        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+    }
+    const Outcome r = run_polynom("2\n1" + std::string(40 << 20, '0') + "\n", "ulimit -v 65536; ");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "polynom: not enough memory for a number this long\n");
+    EXPECT_TRUE(ends_with(r.out, order_prompt + "Enter [ 2 ] = ")) << r.out;
+}
+
 TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
     if (!limits_apply()) {
         GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
@@ -198,6 +321,7 @@ TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
     const Outcome r = run_polynom(typed, "ulimit -v 131072; ");
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, "polynom: not enough memory for the coefficients\n");
+    EXPECT_TRUE(ends_with(r.out, " ] = ")) << "the last prompt was lost";
 }
 
 TEST(Program, LostOutputIsReportedWithStatusTwo) {

@@ -47,6 +47,43 @@ TEST(Run, InputEndingEarlyEndsTheRunWithStatusOne) {
     }
 }
 
+// The run with its output and its messages in one stream, as a terminal or a log file shows them.
+struct OneScreen {
+    explicit OneScreen(const std::string& typed, bool terminal) : input(typed) {
+        in.tie(&out);
+        con.one_screen = terminal;
+    }
+    std::istringstream input;
+    std::ostringstream screen;
+    StreamSource source{input};
+    StreamSink sink{screen};
+    TextIn in{source};
+    TextOut out{sink};
+    Console con{in, out, screen};
+};
+
+TEST(Run, EveryMessageFollowsThePromptItAnswers) {
+    OneScreen run_on("2 x\n3 2 1\n2 1 1 1", false);
+    EXPECT_EQ(run(run_on.con, nullptr), status_ok);
+    const std::string expected_start =
+        " -> Vvedit poryadok [n>=2]: Enter [ 2 ] = "
+        "polynom: \"x\" is not a number; rest of line skipped\n"
+        "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = ";
+    EXPECT_EQ(run_on.screen.str().substr(0, expected_start.size()), expected_start);
+}
+
+TEST(Run, EndOfInputAfterAPromptIsReportedAfterIt) {
+    const std::string prompts = " -> Vvedit poryadok [n>=2]: Enter [ 2 ] = Enter [ 1 ] = ";
+    const std::string message = "polynom: the input ended before every number was entered\n";
+    // On a terminal the end of input (Ctrl-D) leaves the cursor after the prompt.
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal);
+        OneScreen run_on("2 1", terminal);
+        EXPECT_EQ(run(run_on.con, nullptr), status_input_ended);
+        EXPECT_EQ(run_on.screen.str(), prompts + (terminal ? "\n" : "") + message);
+    }
+}
+
 class FailingSink : public ByteSink {
   public:
     void write(const char*, std::size_t) override { throw output_failed("no space left"); }

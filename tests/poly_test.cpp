@@ -4,9 +4,17 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "dialogue.h"
 
@@ -296,6 +304,62 @@ TEST(PolynomEntry, HugeOrderCostsNothingUntilItsCoefficientsCome) {
     ASSERT_GE(out.size(), last.size());
     EXPECT_EQ(out.substr(out.size() - last.size()), last);
 }
+
+#if defined(__linux__) && !defined(POLYNOM_SANITIZED)
+
+class NullSink : public ByteSink {
+  public:
+    void write(const char* /*data*/, std::size_t /*size*/) override {}
+};
+
+// Enters a polynomial from `typed` in a child process whose address space may grow by only
+// `room` bytes: 0 when the input ends first, 3 when memory runs out first.
+int enter_in_little_memory(const std::string& typed, std::size_t room) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ifstream statm("/proc/self/statm");
+        std::size_t pages = 0;
+        statm >> pages;
+        rlimit limit{};
+        limit.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + room;
+        limit.rlim_max = limit.rlim_cur;
+        setrlimit(RLIMIT_AS, &limit);
+        std::istringstream input(typed);
+        StreamSource source(input);
+        NullSink sink;
+        TextIn in(source);
+        TextOut out(sink);
+        std::ostringstream errors;
+        Console con{in, out, errors};
+        polynom p;
+        try {
+            p.CreatePoly(con);
+        } catch (const input_ended&) {
+            _exit(0);
+        } catch (const std::bad_alloc&) {
+            _exit(3);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(PolynomEntry, HugeOrderReservesOnlyWhatItsValuesNeed) {
+    // The whole count of order 2147483646 needs 16 GiB. A million values take 8 MiB at once;
+    // past them the storage grows eightfold with the values typed, to 64 MiB here.
+    std::string past_the_first_million;
+    for (int i = 0; i <= 1 << 20; ++i) {
+        past_the_first_million += "1\n";
+    }
+    for (const std::string& values : {std::string("1 2 3\n"), past_the_first_million}) {
+        SCOPED_TRACE(values.size());
+        EXPECT_EQ(enter_in_little_memory("2147483646\n" + values, std::size_t{160} << 20), 0);
+    }
+}
+
+#endif
 
 TEST(PolynomEntry, EnterNThenEnterKoef) {
     Dialogue d("3\n1 0 -1 4\n");

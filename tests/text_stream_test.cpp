@@ -83,6 +83,69 @@ TEST(TextIn, NumbersSplitAcrossReadsAndBuffersReadTheSame) {
     }
 }
 
+TEST(TextIn, LongNumbersThatArriveInPiecesReadAsAWhole) {
+    // A number that the reads cut many times is taken as it would be taken whole, whether what
+    // ends it is white space, a character that cannot go on a number, or the end of the input.
+    const std::string digits(5000, '3');
+    const std::string text = "0." + digits + " " + digits + "e-4997x\n-0." + digits + "e+" +
+                             std::string(5000, '0') + "1";
+    std::istringstream whole(text);
+    StreamSource whole_source(whole);
+    const std::vector<Token> expected = read_all(whole_source, 1 << 16);
+    // The second takes "e-4997" and leaves "x" to fail.
+    ASSERT_EQ(expected.size(), 4U);
+    EXPECT_TRUE(expected[0].ok && expected[1].ok && !expected[2].ok && expected[3].ok);
+    EXPECT_DOUBLE_EQ(expected[1].value, 1000.0 / 3);
+    for (const std::size_t step : {1, 7, 4096}) {
+        TrickleSource trickle(text, step, nullptr);
+        const std::vector<Token> got = read_all(trickle, 16);
+        ASSERT_EQ(got.size(), expected.size()) << step;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].ok, expected[i].ok) << step << ' ' << i;
+            EXPECT_EQ(got[i].value, expected[i].value) << step << ' ' << i;
+        }
+    }
+}
+
+TEST(TextIn, TellsWhatItRejected) {
+    const std::string long_word(100, 'w');
+    const struct {
+        std::string text;
+        bool as_int;
+        std::string rejected;
+        bool out_of_range;
+    } cases[] = {
+        {"two 3", true, "two", false},
+        {"-x", true, "-x", false},
+        {"99999999999\n", true, "99999999999", true},
+        {"-2147483649", true, "-2147483649", true},
+        {"1e400 5", false, "1e400", true},
+        {"-1e400x", false, "-1e400x", true},
+        {"1e+\t", false, "1e+", false},
+        {"inf", false, "inf", false},
+        {",5", false, ",5", false},
+        {long_word, false, std::string(TextIn::Rejected::max_chars, 'w'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const std::size_t step : {1, 3, 1000}) {
+            TrickleSource trickle(c.text, step, nullptr);
+            TextIn in(trickle, 16);
+            bool ok = true;
+            if (c.as_int) {
+                int v = 0;
+                ok = in.read(v);
+            } else {
+                double v = 0;
+                ok = in.read(v);
+            }
+            ASSERT_FALSE(ok);
+            EXPECT_EQ(in.rejected().text, c.rejected) << step;
+            EXPECT_EQ(in.rejected().out_of_range, c.out_of_range) << step;
+        }
+    }
+}
+
 TEST(TextIn, FlushesTheTiedOutputOnlyWhenItMustWait) {
     std::ostringstream shown;
     StreamSink sink(shown);
@@ -129,6 +192,39 @@ TEST(TextOut, KeepsOrderAcrossFlushesAndLongTexts) {
         expected << i;
     }
     EXPECT_EQ(os.str(), expected.str());
+}
+
+TEST(TextOut, KnowsWhetherALineIsOpen) {
+    std::ostringstream os;
+    StreamSink sink(os);
+    TextOut out(sink, 64);
+    EXPECT_FALSE(out.line_open());
+    out << "prompt: ";
+    EXPECT_TRUE(out.line_open());
+    out.flush();
+    EXPECT_TRUE(out.line_open()) << "after a flush";
+    out.endl();
+    EXPECT_FALSE(out.line_open());
+    out << std::string(100, 'a');  // longer than the buffer, so written past it
+    EXPECT_TRUE(out.line_open());
+    out << std::string(99, 'a') + "\n";
+    EXPECT_FALSE(out.line_open());
+}
+
+TEST(Console, ReportFollowsWhatTheOutputHolds) {
+    // One stream for both, as a terminal or a log file shows them.
+    std::istringstream typed("");
+    std::ostringstream screen;
+    StreamSource source(typed);
+    StreamSink sink(screen);
+    TextIn in(source);
+    TextOut out(sink);
+    Console con{in, out, screen};
+    out << "prompt: ";
+    con.report("polynom: complaint\n");
+    out << "prompt again: ";
+    out.flush();
+    EXPECT_EQ(screen.str(), "prompt: polynom: complaint\nprompt again: ");
 }
 
 TEST(TextOut, SinkFailureIsThrown) {
