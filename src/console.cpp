@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -102,7 +103,15 @@ namespace {
 
 // Memory held back for the moment when memory runs out: given back then, so that the failure
 // can still be thrown (the exception object needs memory too) and reported.
-std::unique_ptr<char[]> memory_reserve;
+// It comes from malloc: a nothrow new that fails throws inside, which with no memory for the
+// exception ends the process.
+struct Free {
+    void operator()(void* block) const {
+        // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
+        std::free(block);
+    }
+};
+std::unique_ptr<void, Free> memory_reserve;
 
 void release_memory_reserve() {
     memory_reserve.reset();
@@ -118,7 +127,8 @@ bool prepare_process() {
     // add the largest of them to the run's peak memory.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
-    memory_reserve = std::unique_ptr<char[]>(new (std::nothrow) char[std::size_t{64} << 10]);
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
+    memory_reserve.reset(std::malloc(std::size_t{64} << 10));
     if (!memory_reserve) {
         return false;
     }
