@@ -59,6 +59,39 @@ TEST(StandardInput, ReadThatASignalInterruptsIsTriedAgain) {
     EXPECT_EQ(value, 42);
 }
 
+// Runs the program as a job-control shell does: in a process group of its own, in the terminal's
+// foreground, so that Ctrl-Z stops it. When it stops, this stand-in takes the terminal back,
+// writes "[stopped]" and, when a line comes (the user's "fg"), gives it back and resumes the job.
+[[noreturn]] void run_as_a_job() {
+    signal(SIGTTOU, SIG_IGN);  // so that the foreground can be taken back
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        signal(SIGTTOU, SIG_DFL);
+        execl(POLYNOM_EXE, POLYNOM_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) != job) {
+            _exit(126);
+        }
+        if (!WIFSTOPPED(status)) {
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        }
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        const char stopped[] = "[stopped]\r\n";
+        static_cast<void>(write(STDOUT_FILENO, stopped, sizeof stopped - 1));
+        char line[64];
+        static_cast<void>(read(STDIN_FILENO, line, sizeof line));
+        tcsetpgrp(STDIN_FILENO, job);
+        kill(-job, SIGCONT);
+    }
+}
+
 const char* const wait_text = "Press any key to continue . . . ";
 
 class Terminal : public testing::Test {
@@ -66,10 +99,13 @@ class Terminal : public testing::Test {
     void SetUp() override { start(); }
 
     // Starts the program on a new terminal; with `shell_prefix`, through the shell, after it.
-    void start(const std::string& shell_prefix = "") {
+    void start(const std::string& shell_prefix = "", bool as_a_job = false) {
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         ASSERT_GE(pid_, 0) << std::strerror(errno);
         if (pid_ == 0) {
+            if (as_a_job) {
+                run_as_a_job();
+            }
             if (shell_prefix.empty()) {
                 execl(POLYNOM_EXE, POLYNOM_EXE, static_cast<char*>(nullptr));
             } else {
@@ -94,11 +130,11 @@ class Terminal : public testing::Test {
     }
 
     // A new run on a new terminal, for a test that tries several.
-    void restart(const std::string& shell_prefix = "") {
+    void restart(const std::string& shell_prefix = "", bool as_a_job = false) {
         TearDown();
         ended_ = false;
         screen_.clear();
-        start(shell_prefix);
+        start(shell_prefix, as_a_job);
     }
 
     void type(const std::string& keys) {
@@ -286,6 +322,33 @@ TEST_F(Terminal, SignalThatTheParentIgnoresStaysIgnoredDuringTheWait) {
     EXPECT_EQ(ended_within(300), -1) << "an ignored Ctrl-C ended the wait";
     kill(pid_, SIGINT);
     EXPECT_EQ(ended_within(300), -1) << "an ignored SIGINT ended the wait";
+    type("k");
+    const int status = ended_within(5000);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_settings_restored();
+}
+
+TEST_F(Terminal, CtrlZAtTheWaitGivesTheShellItsTerminalAndFgWaitsAgain) {
+    restart("", true);
+    type(example_input);
+    ASSERT_TRUE(await(wait_text)) << screen_;
+    type("\x1a");  // Ctrl-Z, as the terminal turns it into SIGTSTP
+    ASSERT_TRUE(await("[stopped]")) << screen_;
+    expect_settings_restored();
+    const std::size_t stopped_at = screen_.size();
+    type("fg\n");
+    const auto shown_again = [&] {
+        return screen_.find(wait_text, stopped_at) != std::string::npos;
+    };
+    for (int waited = 0; waited < 10000 && !shown_again(); waited += 10) {
+        take_output(10);
+    }
+    EXPECT_TRUE(shown_again()) << "no wait text after fg: " << screen_;
+    termios waiting{};
+    ASSERT_EQ(tcgetattr(slave_, &waiting), 0);
+    EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0U) << "the key mode did not come back";
+    EXPECT_EQ(ended_within(300), -1) << "ended without a key";
     type("k");
     const int status = ended_within(5000);
     ASSERT_TRUE(WIFEXITED(status)) << status;
