@@ -1,3 +1,5 @@
+// The platform: standard descriptors, the process's set-up, and the wait for a key on a POSIX
+// terminal or a Windows console.
 #include "console.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Numbers read and written as the standard streams do, and why the fast paths are exact.
 #include "number_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The class polynom: console entry with its messages, printing, calculus and arithmetic.
 #include "poly.h"
 
 #include <algorithm>

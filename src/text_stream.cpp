@@ -1,3 +1,4 @@
+// TextIn and TextOut over their byte sources and sinks, and the console's report of a message.
 #include "text_stream.h"
 
 #include <algorithm>
