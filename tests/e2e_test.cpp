@@ -1,5 +1,5 @@
 // The built program, run with its standard input from a file: the dialogue, the diagnostics and
-// the exit status.
+// the exit status, and the answers to its command-line arguments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
