@@ -195,6 +195,10 @@ TEST(Arguments, HelpTellsTheUsageTheStatusesAndTheManual) {
     }
     EXPECT_NE(r.out.find("man polynom"), std::string::npos) << r.out;
     EXPECT_EQ(occurrences(r.out, "Vvedit"), 0);  // the dialogue does not start
+    std::istringstream text(r.out);
+    for (std::string line; std::getline(text, line);) {
+        EXPECT_LE(line.size(), 80U) << line;  // fits a terminal without wrapping
+    }
 }
 
 TEST(Arguments, AnyOtherArgumentIsNamedAndRefusedWithStatusFour) {
