@@ -75,7 +75,7 @@ constexpr std::string_view help_text =
     "  1  the input ended, or failed, before both polynomials were entered\n"
     "  2  standard output could not be written\n"
     "  3  not enough memory for the coefficients\n"
-    "  4  an argument other than --help or --version\n"
+    "  4  an argument other than --help or --version, or more than one\n"
     "\n"
     "The manual: man polynom\n";
 

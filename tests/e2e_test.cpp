@@ -190,7 +190,8 @@ TEST(Arguments, HelpTellsTheUsageTheStatusesAndTheManual) {
     EXPECT_NE(r.out.find("standard input"), std::string::npos) << r.out;
     for (const char* status :
          {"\n  0  a complete run\n", "\n  1  the input ended", "\n  2  standard output",
-          "\n  3  not enough memory", "\n  4  an argument other than --help or --version\n"}) {
+          "\n  3  not enough memory",
+          "\n  4  an argument other than --help or --version, or more than one\n"}) {
         EXPECT_NE(r.out.find(status), std::string::npos) << status;
     }
     EXPECT_NE(r.out.find("man polynom"), std::string::npos) << r.out;
