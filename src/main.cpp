@@ -6,6 +6,7 @@
 #include <new>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "console.h"
@@ -87,7 +88,57 @@ int run(Console& con, void (*pause)(TextOut&)) {
 }
 
 #if !defined(POLYNOM_NO_MAIN)
-int main() {
+#if !defined(POLYNOM_VERSION)
+#error "POLYNOM_VERSION, the project's version, comes from the build"
+#endif
+
+namespace {
+
+constexpr std::string_view help_text =
+    "Usage: polynom [--help | --version]\n"
+    "\n"
+    "Reads two polynomials from standard input (for each, the order, at least 2, then\n"
+    "every coefficient from the highest power down), prints both, the derivative and\n"
+    "the antiderivative of the first, their sum and their difference, and waits for a\n"
+    "key when standard input is a terminal.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0  a complete run\n"
+    "  1  the input ended, or failed, before both polynomials were entered\n"
+    "  2  standard output could not be written\n"
+    "  3  not enough memory\n"
+    "  4  an argument other than --help or --version, or more than one\n"
+    "\n"
+    "The manual: man polynom\n";
+
+bool is_option(std::string_view argument) {
+    return argument == "--help" || argument == "--version";
+}
+
+// A run with arguments: --help or --version alone is answered, anything else refused.
+int answer_arguments(Console& con, int argc, char* argv[]) {
+    const int unexpected = is_option(argv[1]) ? 2 : 1;
+    try {
+        if (unexpected < argc) {
+            con.report(std::string("polynom: unexpected argument '") + argv[unexpected] +
+                       "'; see 'polynom --help'\n");
+            return status_bad_argument;
+        }
+        con.out << (argv[1] == std::string_view("--help") ? help_text
+                                                          : "polynom " POLYNOM_VERSION "\n");
+        con.out.flush();
+        return status_ok;
+    } catch (const output_failed& e) {
+        return finish(con, status_output_failed, e.what());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
     constexpr std::string_view no_memory = "polynom: not enough memory to start\n";
     if (!prepare_process()) {
         std::cerr.write(no_memory.data(), no_memory.size());
@@ -100,6 +151,10 @@ int main() {
         std::cerr.write(no_memory.data(), no_memory.size());
         return status_out_of_memory;
     }
+    if (argc > 1) {
+        return answer_arguments(*con, argc, argv);
+    }
     return run(*con, wait_for_key);
 }
+
 #endif

@@ -11,6 +11,7 @@ enum : int {
     status_input_ended = 1,
     status_output_failed = 2,
     status_out_of_memory = 3,
+    status_bad_argument = 4,
 };
 
 // One whole run on `con`; `pause` is called after the last line, while the polynomials are still

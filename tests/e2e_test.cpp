@@ -1,5 +1,5 @@
 // The built program, run with its standard input from a file: the dialogue, the diagnostics and
-// the exit status.
+// the exit status, and the answers to its command-line arguments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,11 +37,11 @@ std::string slurp(const std::string& path) {
     return text;
 }
 
-// Runs the program on `input`. `shell_prefix` (POSIX shells only) goes before the command, and
-// `stdout_to` replaces the redirection of standard output to a file; in it, {out} stands for the
-// file that Outcome::out is read from.
-Outcome run_polynom(const std::string& input, const std::string& shell_prefix = "",
-                    const std::string& stdout_to = "") {
+// Runs the program with `arguments` (as typed on a command line) on `input`. `shell_prefix`
+// (POSIX shells only) goes before the command, and `stdout_to` replaces the redirection of
+// standard output to a file; in it, {out} stands for the file that Outcome::out is read from.
+Outcome run_polynom_with(const std::string& arguments, const std::string& input,
+                         const std::string& shell_prefix = "", const std::string& stdout_to = "") {
     // Each test runs in a process of its own, beside others and beside other checkouts' suites:
     // the process id makes the names its own.
     static int runs = 0;
@@ -56,6 +56,9 @@ Outcome run_polynom(const std::string& input, const std::string& shell_prefix = 
     // A test wrapper such as valgrind may stand before the program.
     const char* wrapper = std::getenv("POLYNOM_WRAPPER");
     std::string command = std::string(wrapper != nullptr ? wrapper : "") + " \"" POLYNOM_EXE "\"";
+    if (!arguments.empty()) {
+        command += " " + arguments;
+    }
     std::string redirect = stdout_to.empty() ? "> {out}" : stdout_to;
     if (const auto at = redirect.find("{out}"); at != std::string::npos) {
         redirect.replace(at, 5, "\"" + out + "\"");
@@ -75,6 +78,12 @@ Outcome run_polynom(const std::string& input, const std::string& shell_prefix = 
         std::remove(file.c_str());
     }
     return outcome;
+}
+
+// Runs the program with no arguments, as a user starts it.
+Outcome run_polynom(const std::string& input, const std::string& shell_prefix = "",
+                    const std::string& stdout_to = "") {
+    return run_polynom_with("", input, shell_prefix, stdout_to);
 }
 
 int lines(const std::string& s) {
@@ -239,7 +248,72 @@ TEST(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine) {
     }
 }
 
+TEST(Arguments, VersionIsTheProjectsAndNothingIsRead) {
+    const Outcome r = run_polynom_with("--version", example_input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "polynom " POLYNOM_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Arguments, HelpTellsTheUsageTheStatusesAndTheManual) {
+    const Outcome r = run_polynom_with("--help", example_input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Usage: polynom [--help | --version]\n", 0), 0U) << r.out;
+    EXPECT_NE(r.out.find("standard input"), std::string::npos) << r.out;
+    for (const char* status :
+         {"\n  0  a complete run\n", "\n  1  the input ended", "\n  2  standard output",
+          "\n  3  not enough memory",
+          "\n  4  an argument other than --help or --version, or more than one\n"}) {
+        EXPECT_NE(r.out.find(status), std::string::npos) << status;
+    }
+    EXPECT_NE(r.out.find("man polynom"), std::string::npos) << r.out;
+    EXPECT_EQ(occurrences(r.out, "Vvedit"), 0);  // the dialogue does not start
+    std::istringstream text(r.out);
+    for (std::string line; std::getline(text, line);) {
+        EXPECT_LE(line.size(), 80U) << line;  // fits a terminal without wrapping
+    }
+}
+
+TEST(Arguments, AnyOtherArgumentIsNamedAndRefusedWithStatusFour) {
+    const struct {
+        const char* typed;
+        const char* named;
+    } cases[] = {
+        {"-h", "'-h'"},
+        {"--verbose", "'--verbose'"},
+        {"--HELP", "'--HELP'"},
+        {"--help=all", "'--help=all'"},
+        {"numbers.txt", "'numbers.txt'"},
+        {"\"two words\"", "'two words'"},
+        {"\"\"", "''"},
+        {"--help extra", "'extra'"},
+        {"--version --help", "'--help'"},
+        {"2 3", "'2'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Outcome r = run_polynom_with(c.typed, example_input);
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(lines(r.err), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("polynom: ", 0), 0U) << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("polynom --help"), std::string::npos) << r.err;
+    }
+}
+
 #if !defined(_WIN32)
+
+TEST(Arguments, LostOutputOfAnAnswerIsReportedWithStatusTwo) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const Outcome r = run_polynom_with(option, "", "", "> /dev/full");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("polynom: cannot write standard output: ", 0), 0U) << r.err;
+        EXPECT_EQ(lines(r.err), 1) << r.err;
+    }
+}
 
 // A limit on address space holds the program alone, not valgrind or a sanitizer's shadow memory.
 bool limits_apply() {

@@ -1,0 +1,99 @@
+# What `cmake --install` puts where, and the packages that CPack makes of it: a Debian package
+# on Linux, a zip on Windows. The version of both is the project's.
+
+# The texts read here: an edit configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md LICENSE
+                                                               packaging/changelog)
+
+if(WIN32)
+  # The zip: the program beside its two texts, which get CR LF line ends for Notepad.
+  install(TARGETS polynom RUNTIME DESTINATION .)
+  foreach(text README.md LICENSE)
+    file(READ ${PROJECT_SOURCE_DIR}/${text} content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    get_filename_component(name ${text} NAME_WE)
+    file(WRITE ${PROJECT_BINARY_DIR}/${name}.txt "${content}")
+    install(FILES ${PROJECT_BINARY_DIR}/${name}.txt DESTINATION .)
+  endforeach()
+else()
+  install(TARGETS polynom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Stripped, the program also loses the compilers' version notes, as a Debian build strips it.
+  if(CMAKE_OBJCOPY)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/polynom\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+  endif()
+
+  # The release history, in the form Debian reads; its latest entry names this version.
+  set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+  file(STRINGS ${changelog} latest LIMIT_COUNT 1)
+  if(NOT latest MATCHES "^polynom \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog has no entry for ${PROJECT_VERSION} on top")
+  endif()
+
+  # The licence in Debian's machine-readable form: the permission text, each line indented and
+  # each empty line a full stop. Debian names this licence Expat.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  string(FIND "${licence}" "Permission is hereby granted" start)
+  string(SUBSTRING "${licence}" ${start} -1 licence)
+  string(STRIP "${licence}" licence)
+  string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+  string(REPLACE "\n" "\n " licence "${licence}")
+  file(WRITE ${PROJECT_BINARY_DIR}/copyright
+       "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+       "Upstream-Name: polynom\n"
+       "\n"
+       "Files: *\n"
+       "Copyright: 2026 the polynom authors\n"
+       "License: Expat\n"
+       " ${licence}\n")
+
+  # The manual page and the history compressed as Debian installs them, without a time stamp.
+  find_program(POLYNOM_GZIP gzip REQUIRED)
+  set(compressed)
+  foreach(source doc/polynom.1 packaging/changelog)
+    get_filename_component(name ${source} NAME)
+    add_custom_command(
+      OUTPUT ${name}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${name}
+      COMMAND ${POLYNOM_GZIP} -9nf ${name}
+      DEPENDS ${source}
+      VERBATIM)
+    list(APPEND compressed ${PROJECT_BINARY_DIR}/${name}.gz)
+  endforeach()
+  add_custom_target(polynom_docs ALL DEPENDS ${compressed})
+
+  install(FILES ${PROJECT_BINARY_DIR}/polynom.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+set(CPACK_PACKAGE_NAME polynom)
+set(CPACK_PACKAGE_VENDOR "the polynom authors")
+set(CPACK_PACKAGE_CONTACT "the polynom authors <polynom@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "derivative, antiderivative, sum and difference of two polynomials")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "An interactive console program for polynomials in one real variable. It
+asks for two polynomials, each by its order and its coefficients from the
+highest power down, and prints both, the derivative and the antiderivative of
+the first, their sum and their difference.
+
+The numbers may be typed at a terminal or piped in from a file; the results
+go to standard output, with six significant digits.")
+
+include(CPack)
