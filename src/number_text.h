@@ -29,7 +29,8 @@ ScanResult scan_double(const char* first, const char* last, bool at_end, double&
 constexpr std::size_t max_number_chars = 32;
 
 // Write `value` as `std::ostream << value` does with default flags (printf's "%.6g"); returns
-// the end of what was written. `out` needs max_number_chars of room.
+// the end of what was written. `out` needs max_number_chars of room, all of which they may
+// overwrite.
 char* format_double(char* out, double value);
 char* format_int(char* out, int value);
 
