@@ -1,16 +1,15 @@
 #include "number_text.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <system_error>
+
+#include <fast_float/fast_float.h>
 
 #include "digit_words.h"
 
@@ -24,31 +23,22 @@ bool is_sign(char c) {
     return c == '+' || c == '-';
 }
 
-// Decimal text to the nearest double, as strtod would give it; false when out of range.
-// The text is [sign] digits [. digits] [e [sign] digits] with at least one mantissa digit and,
-// where there is an exponent, at least one exponent digit.
+// Decimal text to the nearest double, correctly rounded as strtod rounds it; false when out of
+// range. The text is [sign] digits [. digits] [e [sign] digits] with at least one mantissa digit
+// and, where there is an exponent, at least one exponent digit. fast_float gives an overflow as an
+// infinity, which the stream's extraction refuses, and an underflow as the subnormal or zero that
+// the extraction stores (or says that it is out of range, in later versions).
 bool to_double(const char* first, const char* last, double& value) {
-#if defined(__cpp_lib_to_chars)
-    const char* start = first;
-    if (*start == '+') {
-        ++start;  // from_chars takes no plus sign
+    if (*first == '+') {
+        ++first;  // fast_float, like from_chars, takes no plus sign
     }
     double parsed = 0.0;
-    const auto result = std::from_chars(start, last, parsed);
-    if (result.ec == std::errc{} && result.ptr == last) {
-        value = parsed;
-        return true;
-    }
-    // Out of range: strtod below tells overflow, which is refused, from underflow, which the
-    // stream's extraction accepts as the tiny or zero value that strtod gives.
-#endif
-    const std::string copy(first, last);  // strtod needs the end marked
-    char* stop = nullptr;
-    const double converted = std::strtod(copy.c_str(), &stop);
-    if (stop != copy.c_str() + copy.size() || std::isinf(converted)) {
+    const auto result = fast_float::from_chars(first, last, parsed);
+    const bool read = result.ec == std::errc{} || result.ec == std::errc::result_out_of_range;
+    if (!read || result.ptr != last || std::isinf(parsed)) {
         return false;
     }
-    value = converted;
+    value = parsed;
     return true;
 }
 
@@ -81,21 +71,20 @@ ScanResult scan_int(const char* first, const char* last, bool at_end, int& value
 }
 
 ScanResult scan_double(const char* first, const char* last, bool at_end, double& value) {
-#if defined(__cpp_lib_to_chars)
-    // The common case first: a number that starts with a digit, or a minus and a digit, and ends
-    // before the end of the text in anything but a broken exponent ("1e", "1e+") is taken alike
-    // by from_chars.
+    // The common case first: a number that starts with a digit or a point, after a minus or not,
+    // and ends before the end of the text in anything but a broken exponent ("1e", "1e+") is
+    // taken alike by fast_float, which reads what strtod reads except a plus sign, hexadecimal
+    // and the words inf and nan.
     const char* digit = first != last && *first == '-' ? first + 1 : first;
-    if (digit != last && is_digit(*digit)) {
+    if (digit != last && (is_digit(*digit) || *digit == '.')) {
         double parsed = 0.0;
-        const auto result = std::from_chars(first, last, parsed);
+        const auto result = fast_float::from_chars(first, last, parsed);
         if (result.ec == std::errc{} && result.ptr != last && *result.ptr != 'e' &&
-            *result.ptr != 'E') {
+            *result.ptr != 'E' && !std::isinf(parsed)) {
             value = parsed;
             return {result.ptr, Scan::ok};
         }
     }
-#endif
     const char* p = first;
     if (p != last && is_sign(*p)) {
         ++p;
