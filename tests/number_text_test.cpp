@@ -280,6 +280,25 @@ TEST(FormatInt, EveryLength) {
     }
 }
 
+// A countdown's text at every step, across the changes in length and the ends of its eight
+// digits in a word.
+TEST(Countdown, MatchesTheValueAtEveryStep) {
+    for (const int start : {0, 1, 10, 1000, 100000005, 1000000005, INT_MAX}) {
+        text::Countdown count(start);
+        for (int v = start; v >= std::max(start - 10010, 0); --v) {
+            char buffer[text::max_number_chars];
+            ASSERT_EQ(std::string(buffer, count.write(buffer)), std::to_string(v)) << start;
+            if (v > 0) {
+                count.step();
+            }
+        }
+    }
+    text::Countdown count(100000000);
+    count.step();
+    char buffer[text::max_number_chars];
+    EXPECT_EQ(std::string(buffer, count.write(buffer)), "99999999");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Differential tests against the live streams
 

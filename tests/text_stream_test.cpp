@@ -131,6 +131,26 @@ TEST(TextOut, KeepsOrderAcrossFlushesAndLongTexts) {
     EXPECT_EQ(os.str(), expected.str());
 }
 
+// Terms written with one check for room each, through the smallest buffer, so that every kind of
+// piece meets its end: the same text as the chain of << on a standard stream.
+TEST(TextOut, PiecesAfterOneCheckMatchTheStreamChain) {
+    std::ostringstream os;
+    StreamSink sink(os);
+    TextOut out(sink, 1);
+    std::ostringstream expected;
+    text::Countdown exponent(12000);
+    for (int i = 12000; i > 0; --i) {
+        const double koef = (i % 7 == 0 ? -1.0e-300 : 1.0 / 3) * i;
+        out.put('(', koef, ")*x^", exponent, " + ", i, ' ');
+        expected << '(' << koef << ")*x^" << i << " + " << i << ' ';
+        exponent.step();
+    }
+    out.put(-2147483647 - 1, '(', -1.7976931348623157e308, ')');
+    expected << -2147483647 - 1 << '(' << -1.7976931348623157e308 << ')';
+    out.flush();
+    EXPECT_EQ(os.str(), expected.str());
+}
+
 TEST(TextOut, SinkFailureIsThrown) {
     FailingSink sink;
     TextOut out(sink);
