@@ -53,9 +53,10 @@ inline Word eight_digits_word(unsigned value) {
 
 // The digits of `value`, below 10^8, without leading zeros; `count` is set to how many.
 inline Word digits_word(unsigned value, int& count) {
-    count = 1;
-    for (unsigned bound = 10; bound <= 10000000; bound *= 10) {
-        count += value >= bound ? 1 : 0;
+    if (value < 10000) {
+        count = value < 100 ? (value < 10 ? 1 : 2) : (value < 1000 ? 3 : 4);
+    } else {
+        count = value < 1000000 ? (value < 100000 ? 5 : 6) : (value < 10000000 ? 7 : 8);
     }
     return eight_digits_word(value) >> (8 * (8 - count));
 }
