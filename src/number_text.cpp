@@ -264,18 +264,4 @@ char* format_int(char* out, int value) {
     return out + count + 8;
 }
 
-Countdown::Countdown(int start) : value_(start) {
-    rewrite();
-}
-
-void Countdown::rewrite() {
-    int count = 0;
-    if (value_ < 100000000) {
-        text_ = detail::digits_word(static_cast<unsigned>(value_), count);
-    } else {
-        count = value_ < 1000000000 ? 9 : 10;  // written by format_int
-    }
-    size_ = count;
-}
-
 }  // namespace text

@@ -41,7 +41,7 @@ char* format_int(char* out, int value);
 // number again.
 class Countdown {
   public:
-    explicit Countdown(int start);  // start: 0 or more
+    explicit Countdown(int start) : value_(start) { rewrite(); }  // start: 0 or more
 
     // The value less one; the value must be above 0.
     void step() {
@@ -63,7 +63,13 @@ class Countdown {
     }
 
   private:
-    void rewrite();
+    void rewrite() {
+        if (value_ < 100000000) {
+            text_ = detail::digits_word(static_cast<unsigned>(value_), size_);
+        } else {
+            size_ = value_ < 1000000000 ? 9 : 10;  // written by format_int
+        }
+    }
 
     int value_;
     detail::Word text_ = 0;  // the digits while there are at most eight
