@@ -213,6 +213,8 @@ char* write_general(char* out, bool negative, unsigned digits, int exponent) {
 // ties, and the x that lie closer to one than y's rounding can tell) and values too large or
 // small to scale so.
 char* format_double(char* out, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
     const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-16 && magnitude < 1e27)) {
         if (magnitude == 0.0) {
@@ -225,9 +227,7 @@ char* format_double(char* out, double value) {
     }
     // The decimal exponent: floor(log10 m), from the binary one (m is normal here). The binary
     // exponent e gives floor(e * log10 2) or one less, and the table tells which.
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    const int binary_exponent = static_cast<int>(bits >> 52) - 1023;
+    const int binary_exponent = static_cast<int>(bits >> 52 & 0x7ff) - 1023;
     int exponent = (binary_exponent * 78913) >> 18;  // floor(e * log10 2) for |e| < 1600
     exponent += magnitude >= decade_starts[exponent + 1 - least_decade] ? 1 : 0;
     const int shift = 5 - exponent;  // -21 to 21
@@ -244,7 +244,7 @@ char* format_double(char* out, double value) {
         digits = 100000;
         ++exponent;
     }
-    return write_general(out, std::signbit(value), digits, exponent);
+    return write_general(out, (bits >> 63) != 0, digits, exponent);
 }
 
 char* format_int(char* out, int value) {
