@@ -139,10 +139,13 @@ TEST(TextOut, PiecesAfterOneCheckMatchTheStreamChain) {
     TextOut out(sink, 1);
     std::ostringstream expected;
     text::Countdown exponent(12000);
+    // Among them the longest texts: an exact conversion's, a scaled one's, the least int.
+    const double longest[] = {-1.23456789e-100, -1.23456789e20, 1.0 / 3};
     for (int i = 12000; i > 0; --i) {
-        const double koef = (i % 7 == 0 ? -1.0e-300 : 1.0 / 3) * i;
-        out.put('(', koef, ")*x^", exponent, " + ", i, ' ');
-        expected << '(' << koef << ")*x^" << i << " + " << i << ' ';
+        const double koef = longest[i % 3] * i;
+        const int other = i % 5 == 0 ? -2147483647 - 1 : -i;
+        out.put('(', koef, ")*x^", exponent, " + ", other, ' ');
+        expected << '(' << koef << ")*x^" << i << " + " << other << ' ';
         exponent.step();
     }
     out.put(-2147483647 - 1, '(', -1.7976931348623157e308, ')');
