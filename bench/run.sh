@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Whole runs on generated input: for orders 10^5, 10^6 and 10^7 (the second polynomial half as
 # long), the seconds, the nanoseconds per coefficient read and the peak memory of polynom, of the
-# plain standard-stream build of the same dialogue and of the bare from_chars/to_chars loop.
+# plain standard-stream build of the same dialogue, of the bare from_chars/to_chars loop, and of
+# copying the same bytes (`copy`: the input read to /dev/null and polynom's output written to a
+# file, both with cat). `× copy` is each row's seconds over the copy's.
 #   bench/run.sh [ORDER ...]     (builds the bench preset first)
+#   RUNS=5 bench/run.sh 1000000  (each program RUNS times in turn; every figure the median)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --workflow --preset bench >/dev/null
@@ -11,26 +14,58 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 orders=("$@")
 ((${#orders[@]})) || orders=(100000 1000000 10000000)
+runs=${RUNS:-1}
 
-printf '%-9s %-14s %8s %7s %7s %15s %9s %16s\n' order program seconds "user s" "sys s" "ns/coefficient" "peak MiB" "coefficients MiB"
+# One run of a command with its input and output files: appends "wall user sys KiB" to a list.
+measure() {
+    local list=$1 in=$2 out=$3
+    shift 3
+    local start=$EPOCHREALTIME
+    /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" <"$in" >"$out"
+    local stop=$EPOCHREALTIME
+    echo "$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.4f", b - a }') $(cat "$work/time")" >>"$list"
+}
+# The median of each column of a list of runs.
+median() {
+    awk '{ for (i = 1; i <= NF; ++i) v[i, NR] = $i }
+         END { for (i = 1; i <= NF; ++i) {
+                   n = 0; for (r = 1; r <= NR; ++r) s[++n] = v[i, r]
+                   for (a = 2; a <= n; ++a) for (b = a; b > 1 && s[b - 1] > s[b]; --b) {
+                       t = s[b]; s[b] = s[b - 1]; s[b - 1] = t }
+                   printf "%s%s", (n % 2 ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2), (i < NF ? " " : "\n")
+               } }' "$1"
+}
+
+# (× is two bytes, so its column is given one byte more.)
+printf '%-9s %-14s %8s %8s %7s %7s %15s %9s %16s\n' order program seconds "× copy" "user s" "sys s" "ns/coefficient" "peak MiB" "coefficients MiB"
 for order in "${orders[@]}"; do
     half=$((order / 2))
     "$bin/bench/make_input" "$order" "$half" >"$work/in"
     coefficients=$((order + 1 + half + 1))
     # The coefficients' own storage: both polynomials, the result and the temporary.
     budget=$(awk -v a=$((order + 1)) -v b=$((half + 1)) 'BEGIN { print (a + b + 2 * a) * 8 / 1048576 }')
-    for program in polynom bench/plain_polynom bench/bare_loop; do
-        if [[ $program == bench/plain_polynom && $order -gt 1000000 ]]; then
-            continue  # a minute or more; its cost per coefficient is the same at 10^6
-        fi
-        /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$bin/$program" <"$work/in" >"$work/out.$(basename "$program")"
-        read -r seconds user system kib <"$work/time"
-        awk -v o="$order" -v p="$(basename "$program")" -v s="$seconds" -v u="$user" -v y="$system" \
-            -v c="$coefficients" -v k="$kib" -v b="$budget" 'BEGIN {
-                printf "%-9s %-14s %8.2f %7.2f %7.2f %15.0f %9.1f %16.1f\n", o, p, s, u, y, s * 1e9 / c, k / 1024, b }'
+    programs=(polynom bench/plain_polynom bench/bare_loop)
+    if ((order > 1000000)); then
+        programs=(polynom bench/bare_loop)  # plain_polynom: a minute or more, the same per coefficient
+    fi
+    rm -f "$work"/runs.*
+    for ((run = 0; run < runs; ++run)); do
+        for program in "${programs[@]}"; do
+            name=$(basename "$program")
+            measure "$work/runs.$name" "$work/in" "$work/out.$name" "$bin/$program"
+        done
+        measure "$work/runs.copy" "$work/in" "$work/copied" \
+            sh -c 'cat "$1" >/dev/null && exec cat "$2"' copy "$work/in" "$work/out.polynom"
+    done
+    read -r copy_seconds _ <<<"$(median "$work/runs.copy")"
+    for name in "${programs[@]##*/}" copy; do
+        read -r seconds user system kib <<<"$(median "$work/runs.$name")"
+        awk -v o="$order" -v p="$name" -v s="$seconds" -v x="$copy_seconds" -v u="$user" \
+            -v y="$system" -v c="$coefficients" -v k="$kib" -v b="$budget" 'BEGIN {
+                printf "%-9s %-14s %8.3f %7.2f %7.2f %7.2f %15.0f %9.1f %16.1f\n", o, p, s, s / x, u, y, s * 1e9 / c, k / 1024, b }'
     done
     for other in "$work"/out.*; do
         cmp -s "$work/out.polynom" "$other" || echo "output differs: $other"
     done
-    rm -f "$work"/out.*
+    rm -f "$work"/out.* "$work/copied"
 done

@@ -1,15 +1,18 @@
 // Numbers read and written as the standard streams do, and why the fast paths are exact.
 #include "number_text.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <cstring>
 #include <system_error>
+
+#include <fast_float/fast_float.h>
+
+#include "digit_words.h"
 
 namespace text {
 namespace {
@@ -21,31 +24,22 @@ bool is_sign(char c) {
     return c == '+' || c == '-';
 }
 
-// Decimal text to the nearest double, as strtod would give it; false when out of range.
-// The text is [sign] digits [. digits] [e [sign] digits] with at least one mantissa digit and,
-// where there is an exponent, at least one exponent digit.
+// Decimal text to the nearest double, correctly rounded as strtod rounds it; false when out of
+// range. The text is [sign] digits [. digits] [e [sign] digits] with at least one mantissa digit
+// and, where there is an exponent, at least one exponent digit. fast_float gives an overflow as an
+// infinity, which the stream's extraction refuses, and an underflow as the subnormal or zero that
+// the extraction stores (or says that it is out of range, in later versions).
 bool to_double(const char* first, const char* last, double& value) {
-#if defined(__cpp_lib_to_chars)
-    const char* start = first;
-    if (*start == '+') {
-        ++start;  // from_chars takes no plus sign
+    if (*first == '+') {
+        ++first;  // fast_float, like from_chars, takes no plus sign
     }
     double parsed = 0.0;
-    const auto result = std::from_chars(start, last, parsed);
-    if (result.ec == std::errc{} && result.ptr == last) {
-        value = parsed;
-        return true;
-    }
-    // Out of range: strtod below tells overflow, which is refused, from underflow, which the
-    // stream's extraction accepts as the tiny or zero value that strtod gives.
-#endif
-    const std::string copy(first, last);  // strtod needs the end marked
-    char* stop = nullptr;
-    const double converted = std::strtod(copy.c_str(), &stop);
-    if (stop != copy.c_str() + copy.size() || std::isinf(converted)) {
+    const auto result = fast_float::from_chars(first, last, parsed);
+    const bool read = result.ec == std::errc{} || result.ec == std::errc::result_out_of_range;
+    if (!read || result.ptr != last || std::isinf(parsed)) {
         return false;
     }
-    value = converted;
+    value = parsed;
     return true;
 }
 
@@ -78,21 +72,20 @@ ScanResult scan_int(const char* first, const char* last, bool at_end, int& value
 }
 
 ScanResult scan_double(const char* first, const char* last, bool at_end, double& value) {
-#if defined(__cpp_lib_to_chars)
-    // The common case first: a number that starts with a digit, or a minus and a digit, and ends
-    // before the end of the text in anything but a broken exponent ("1e", "1e+") is taken alike
-    // by from_chars.
+    // The common case first: a number that starts with a digit or a point, after a minus or not,
+    // and ends before the end of the text in anything but a broken exponent ("1e", "1e+") is
+    // taken alike by fast_float, which reads what strtod reads except a plus sign, hexadecimal
+    // and the words inf and nan.
     const char* digit = first != last && *first == '-' ? first + 1 : first;
-    if (digit != last && is_digit(*digit)) {
+    if (digit != last && (is_digit(*digit) || *digit == '.')) {
         double parsed = 0.0;
-        const auto result = std::from_chars(first, last, parsed);
+        const auto result = fast_float::from_chars(first, last, parsed);
         if (result.ec == std::errc{} && result.ptr != last && *result.ptr != 'e' &&
-            *result.ptr != 'E') {
+            *result.ptr != 'E' && !std::isinf(parsed)) {
             value = parsed;
             return {result.ptr, Scan::ok};
         }
     }
-#endif
     const char* p = first;
     if (p != last && is_sign(*p)) {
         ++p;
@@ -140,100 +133,136 @@ char* format_exactly(char* out, double value) {
 #endif
 }
 
-// Writes the six digits of `digits` (100000 to 999999), the first of decimal exponent
-// `exponent`, as "%g" does with precision 6: trailing zeros dropped, fixed notation for exponents
-// from -4 to 5, d.ddddde+XX otherwise.
-char* write_general(char* out, bool negative, int digits, int exponent) {
-    std::array<char, 6> digit{};
-    for (auto place = digit.rbegin(); place != digit.rend(); ++place) {
-        *place = static_cast<char>('0' + digits % 10);
-        digits /= 10;
+// 10^0 to 10^21, every one a double exactly (5^22 < 2^53, so up to 10^22 they are).
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21};
+
+// The doubles nearest to 10^-16 ... 10^27: where the decimal exponent of a value goes up by one.
+constexpr int least_decade = -16;
+constexpr double decade_starts[] = {
+    1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2,
+    1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27};
+
+constexpr std::array<unsigned char, 100> make_pair_zeros() {
+    std::array<unsigned char, 100> zeros{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        zeros[i] = i == 0 ? 2 : (i % 10 == 0 ? 1 : 0);
     }
-    const char* const d = digit.data();
-    int count = 6;
-    while (count > 1 && d[count - 1] == '0') {
-        --count;
+    return zeros;
+}
+
+// How many zeros end the two digits of 0 to 99: 2 for 00, 1 for 10, 20 ... 90, else none.
+constexpr std::array<unsigned char, 100> pair_zeros = make_pair_zeros();
+
+// Writes the six digits of `digits` (100000 to 999999), the first of decimal exponent `exponent`
+// (-99 to 99), as "%g" does with precision 6: trailing zeros dropped, fixed notation for
+// exponents from -4 to 5, d.ddddde+XX otherwise. Whole words are written, up to 16 bytes from
+// `out` on.
+char* write_general(char* out, bool negative, unsigned digits, int exponent) {
+    using detail::pair_word;
+    using detail::store_word;
+    using detail::Word;
+    // The three pairs of digits, each from the fraction left by the one before: 429497 / 2^32 is
+    // 1/10^4 closely enough for every number of six digits.
+    std::uint64_t fraction = std::uint64_t{digits} * 429497;
+    const auto high = static_cast<unsigned>(fraction >> 32);
+    fraction = (fraction & 0xffffffff) * 100;
+    const auto middle = static_cast<unsigned>(fraction >> 32);
+    fraction = (fraction & 0xffffffff) * 100;
+    const auto low = static_cast<unsigned>(fraction >> 32);
+    const Word six = pair_word(high) | pair_word(middle) << 16 | pair_word(low) << 32;
+    const int zeros = low != 0      ? pair_zeros[low]
+                      : middle != 0 ? 2 + pair_zeros[middle]
+                                    : 4 + pair_zeros[high];
+    const int count = 6 - zeros;  // the digits written, 1 to 6
+    *out = '-';
+    out += negative ? 1 : 0;
+    const Word point = detail::char_word('.');
+    if (exponent >= 0 && exponent < 6) {  // ddd.ddd, the point after exponent + 1 digits
+        const int whole = 8 * (exponent + 1);
+        store_word(
+            out, (six & ((Word{1} << whole) - 1)) | point << whole | (six >> whole) << (whole + 8));
+        return out + (count > exponent + 1 ? count + 1 : exponent + 1);
     }
-    if (negative) {
-        *out++ = '-';
+    if (exponent < 0 && exponent >= -4) {  // 0.000ddd
+        store_word(out, detail::word_of("0.000000"));
+        store_word(out + 1 - exponent, six);
+        return out + 1 - exponent + count;
     }
-    if (exponent >= 0 && exponent < 6) {
-        for (int i = 0; i <= exponent; ++i) {
-            *out++ = i < count ? d[i] : '0';
-        }
-        if (count > exponent + 1) {
-            *out++ = '.';
-            out = std::copy(d + exponent + 1, d + count, out);
-        }
-        return out;
-    }
-    if (exponent < 0 && exponent >= -4) {
-        *out++ = '0';
-        *out++ = '.';
-        out = std::fill_n(out, -exponent - 1, '0');
-        return std::copy(d, d + count, out);
-    }
-    *out++ = d[0];
-    if (count > 1) {
-        *out++ = '.';
-        out = std::copy(d + 1, d + count, out);
-    }
-    *out++ = 'e';
-    *out++ = exponent < 0 ? '-' : '+';
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10) {
-        *out++ = '0';
-    }
-    return std::to_chars(out, out + 4, magnitude).ptr;
+    store_word(out, (six & 0xff) | point << 8 | (six >> 8) << 16);  // d.ddddde+XX
+    out += count > 1 ? count + 1 : 1;
+    const auto magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    store_word(out, detail::char_word('e') | detail::char_word(exponent < 0 ? '-' : '+') << 8 |
+                        pair_word(magnitude) << 16);
+    return out + 4;
 }
 
 }  // namespace
 
-// Six significant digits come from scaling the value by a power of ten into [100000, 1000000)
-// and rounding to an integer. The powers up to 10^22 are exact doubles, so the scaled value is off
-// from the exact product by less than 1.2e-10; wherever that could change the rounding, that is
-// within 1e-6 of a halfway point, and for values too large or small to scale so, the exactly
-// rounded conversion is used instead.
+// Six significant digits, rounded as printf rounds the exact value of the double (to nearest, a
+// tie to even), come from one exactly rounded operation: the value's magnitude m is multiplied or
+// divided by an exact power of ten 10^|s|, giving y, the double nearest to x = m * 10^s, and
+// where y lies in [100000, 1000000) and is not a halfway point k + 1/2, rounding y to an integer
+// gives what rounding x would give. Rounding to a double is monotonic and keeps the integers and
+// halfway points of this range, which are doubles, so x and y lie on the same side of every one
+// of them or y is that point; where y is not a halfway point, x has the same nearest integer. Then
+// x itself is in [100000, 1000000), or just below 100000 with y = 100000: x's six digits then
+// round up to 1000000, which is the same text. So an estimate of the decimal exponent that is
+// off by one costs only the exactly rounded conversion, which also takes the halfway points (the
+// ties, and the x that lie closer to one than y's rounding can tell) and values too large or
+// small to scale so.
 char* format_double(char* out, double value) {
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
     const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-16 && magnitude < 1e27)) {
-        return format_exactly(out, value);  // zero, tiny, huge, infinite or not a number
-    }
-    // The decimal exponent, from the binary one; off by one at most, and corrected below.
-    int exponent = (std::ilogb(magnitude) * 78913) >> 18;
-    double scaled = 0.0;
-    for (int tries = 0; tries < 2; ++tries) {
-        const int shift = 5 - exponent;
-        if (shift < -22 || shift > 22) {
-            return format_exactly(out, value);
+        if (magnitude == 0.0) {
+            *out = '-';
+            out += std::signbit(value) ? 1 : 0;
+            *out = '0';
+            return out + 1;
         }
-        scaled = shift >= 0 ? magnitude * powers[shift] : magnitude / powers[-shift];
-        if (scaled < 100000.0) {
-            --exponent;
-        } else if (scaled >= 1000000.0) {
-            ++exponent;
-        } else {
-            break;
-        }
+        return format_exactly(out, value);  // tiny, huge, infinite or not a number
     }
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
-    if (!(whole >= 100000.0 && whole < 1000000.0) || std::fabs(fraction - 0.5) < 1e-6) {
+    // The decimal exponent: floor(log10 m), from the binary one (m is normal here). The binary
+    // exponent e gives floor(e * log10 2) or one less, and the table tells which.
+    const int binary_exponent = static_cast<int>(bits >> 52 & 0x7ff) - 1023;
+    int exponent = (binary_exponent * 78913) >> 18;  // floor(e * log10 2) for |e| < 1600
+    exponent += magnitude >= decade_starts[exponent + 1 - least_decade] ? 1 : 0;
+    const int shift = 5 - exponent;  // -21 to 21
+    const double scaled =
+        shift >= 0 ? magnitude * exact_powers[shift] : magnitude / exact_powers[-shift];
+    // scaled is below 10^7 here, and in [100000, 1000000) exactly when its whole part is.
+    const auto whole = static_cast<unsigned>(scaled);
+    const double fraction = scaled - whole;  // exact
+    if (whole - 100000 >= 900000 || fraction == 0.5) {
         return format_exactly(out, value);
     }
-    int digits = static_cast<int>(whole) + (fraction > 0.5 ? 1 : 0);
+    unsigned digits = whole + static_cast<unsigned>(fraction > 0.5);
     if (digits == 1000000) {
         digits = 100000;
         ++exponent;
     }
-    return write_general(out, std::signbit(value), digits, exponent);
+    return write_general(out, (bits >> 63) != 0, digits, exponent);
 }
 
 char* format_int(char* out, int value) {
-    return std::to_chars(out, out + max_number_chars, value).ptr;
+    auto magnitude = static_cast<unsigned>(value);
+    if (value < 0) {
+        magnitude = 0U - magnitude;
+        *out++ = '-';
+    }
+    int count = 0;
+    if (magnitude < 100000000) {
+        detail::store_word(out, detail::digits_word(magnitude, count));
+        return out + count;
+    }
+    // Nine or ten digits: the first one or two, then eight.
+    detail::store_word(out, detail::digits_word(magnitude / 100000000, count));
+    detail::store_word(out + count, detail::eight_digits_word(magnitude % 100000000));
+    return out + count + 8;
 }
 
 }  // namespace text

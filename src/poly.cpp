@@ -167,10 +167,12 @@ double polynom::EnterX(Console& con) {
 }
 
 void polynom::ShowPoly(TextOut& out) const {
+    text::Countdown exponent(std::max(n - 1, 0));  // i, as text
     for (int i = n - 1; i >= 1; --i) {
-        out << '(' << at(i) << ")*x^" << i << " + ";
+        out.put('(', at(i), ")*x^", exponent, " + ");
+        exponent.step();
     }
-    out << '(' << (n > 0 ? at(0) : 0.0) << ')';
+    out.put('(', n > 0 ? at(0) : 0.0, ')');
     out.endl();
 }
 
@@ -179,21 +181,24 @@ void polynom::CalculatePoh(TextOut& out) const {
     if (n < 2) {
         out << "(0)";  // a constant, or nothing at all: the derivative is 0
     } else {
-        int i = n - 1;
-        for (; i > 1; --i) {
-            out << '(' << static_cast<double>(i) * at(i) << ")*x^" << i - 1 << " + ";
+        text::Countdown exponent(n - 2);  // i - 1, as text
+        for (int i = n - 1; i > 1; --i) {
+            out.put('(', static_cast<double>(i) * at(i), ")*x^", exponent, " + ");
+            exponent.step();
         }
-        out << '(' << at(1) << ')';
+        out.put('(', at(1), ')');
     }
     out.endl();
 }
 
 void polynom::CalculatePer(TextOut& out) const {
     out << " -> Pervisna = ";
+    text::Countdown exponent(n);  // i + 1, as text
     for (int i = n - 1; i >= 1; --i) {
-        out << '(' << at(i) / static_cast<double>(i + 1) << ")*x^" << i + 1 << " + ";
+        out.put('(', at(i) / static_cast<double>(i + 1), ")*x^", exponent, " + ");
+        exponent.step();
     }
-    out << '(' << (n > 0 ? at(0) : 0.0) << ")*x";
+    out.put('(', n > 0 ? at(0) : 0.0, ")*x");
     out.endl();
 }
 

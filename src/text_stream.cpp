@@ -20,7 +20,7 @@ void StreamSink::write(const char* data, std::size_t size) {
 }
 
 TextOut::TextOut(ByteSink& sink, std::size_t buffer_size)
-    : sink_(sink), buffer_(std::max(buffer_size, 2 * text::max_number_chars)) {}
+    : sink_(sink), buffer_(std::max(buffer_size, least_buffer_size)) {}
 
 TextOut& TextOut::write_long(std::string_view s) {
     flush();

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "number_text.h"
@@ -97,6 +98,19 @@ class TextOut {
         return *this;
     }
 
+    // Writes the pieces (characters, string literals, ints, doubles and countdowns) in turn, as
+    // a chain of << writes them (a countdown as its value), after a single check for room.
+    template <class... Pieces>
+    TextOut& put(const Pieces&... pieces) {
+        constexpr std::size_t most = (room_for<Pieces>() + ...);
+        static_assert(most <= least_buffer_size, "too long for one check");
+        make_room(most);
+        char* end = buffer_.data() + used_;
+        ((end = append(end, pieces)), ...);
+        used_ = static_cast<std::size_t>(end - buffer_.data());
+        return *this;
+    }
+
     // Ends the line and flushes, as std::endl does.
     void endl() {
         *this << '\n';
@@ -110,7 +124,36 @@ class TextOut {
         return used_ != 0 ? buffer_[used_ - 1] != '\n' : line_open_;
     }
 
+    // The buffer is never smaller.
+    static constexpr std::size_t least_buffer_size = 128;
+
   private:
+    template <class Piece>
+    static constexpr std::size_t room_for() {
+        if constexpr (std::is_array_v<Piece>) {
+            return sizeof(Piece) - 1;  // a string literal, without its terminator
+        } else if constexpr (std::is_same_v<Piece, char>) {
+            return 1;
+
+        } else {
+            static_assert(std::is_same_v<Piece, int> || std::is_same_v<Piece, double> ||
+                          std::is_same_v<Piece, text::Countdown>);
+            return text::max_number_chars;
+        }
+    }
+    template <std::size_t N>
+    static char* append(char* end, const char (&s)[N]) {
+        std::memcpy(end, &s[0], N - 1);
+        return end + N - 1;
+    }
+    static char* append(char* end, char c) {
+        *end = c;
+        return end + 1;
+    }
+    static char* append(char* end, const text::Countdown& count) { return count.write(end); }
+    static char* append(char* end, int value) { return text::format_int(end, value); }
+    static char* append(char* end, double value) { return text::format_double(end, value); }
+
     TextOut& write_long(std::string_view s);
     void make_room(std::size_t size) {
         if (buffer_.size() - used_ < size) {

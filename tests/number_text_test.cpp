@@ -5,6 +5,8 @@
 // inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -74,6 +76,14 @@ TEST(ScanDouble, RecordedCases) {
         {"2.4703282292062327e-324", true, 23, 0.0},  // half of it and below: underflow reads as 0
         {"1e-400", true, 6, 0.0},
         {"-1e-400", true, 7, -0.0},
+        {".5e1", true, 4, 5.0},
+        {"-0.0", true, 4, -0.0},
+        {"+.5", true, 3, 0.5},
+        {"9007199254740993", true, 16, 9007199254740992.0},  // 2^53 + 1: a tie, to even
+        {"9007199254740993.0000000001", true, 27, 9007199254740994.0},
+        {"12345678901234567890123", true, 23, 1.2345678901234568e22},  // more than 19 digits
+        {"1.00000000000000011102230246251565404236316680908203125", true, 55, 1.0},  // a tie
+        {"1.00000000000000011102230246251565404236316680908203126", true, 55, 1.0000000000000002},
         {"0x1p3", true, 1, 0.0},  // hex is not read: 0, then x1p3 is left
         {"1.2.3", true, 3, 1.2},
         {"1e5e5", true, 3, 1e5},
@@ -120,6 +130,8 @@ TEST(ScanInt, RecordedCases) {
         {"000000000000000000000000000012", true, 30, 12},
         {"2147483648", false, 10, 0},
         {"-2147483649", false, 11, 0},
+        {"-21474836480", false, 12, 0},  // ten times the least: the digits after 2^31 count too
+        {"21474836470", false, 11, 0},
         {"99999999999999999999999", false, 23, 0},
         {"-", false, 1, 0},
         {"+", false, 1, 0},
@@ -171,6 +183,46 @@ TEST(FormatDouble, RecordedCases) {
         {0.0001, "0.0001"},
         {0.00001, "1e-05"},
         {1.0 / 3, "0.333333"},
+        // The fixed and scientific forms, the point and the zeros dropped at each length.
+        {100000.0, "100000"},
+        {999999.4, "999999"},
+        {1e6, "1e+06"},
+        {120000.0, "120000"},
+        {1.2, "1.2"},
+        {12.25, "12.25"},
+        {1234.5, "1234.5"},
+        {0.001234, "0.001234"},
+        {0.000123456, "0.000123456"},
+        {9.9999949e-5, "9.99999e-05"},
+        {9.999995e-5, "0.0001"},  // rounds up into the fixed form
+        {99999.95, "99999.9"},    // 99999.949999... as a double
+        {1.5e10, "1.5e+10"},
+        {-1.0e-10, "-1e-10"},
+        {1.23456e-10, "1.23456e-10"},
+        // Where the scaled value is exactly halfway but the double is not: the double decides.
+        {76.052149999999997, "76.0521"},
+        {76.191850000000002, "76.1919"},
+        {0.043059449999999999, "0.0430594"},
+        {0.027526350000000002, "0.0275264"},
+        {123.45650000000001, "123.457"},
+        {0.001234565, "0.00123456"},
+        {12345.65, "12345.6"},
+        {6.3146749999999996e-09, "6.31467e-09"},
+        {6.3146750000000004e-09, "6.31468e-09"},
+        {3.0739050000000003e-06, "3.07391e-06"},
+        {7.8145750000000002e+20, "7.81458e+20"},
+        {1.041265e+21, "1.04126e+21"},
+        {2.9829149999999998e+21, "2.98291e+21"},
+        // Exact ties above a million, scaled by division: to even.
+        {1234565000.0, "1.23456e+09"},
+        {1234575000.0, "1.23458e+09"},
+        // The ends of the scaled range and powers of ten that are not doubles.
+        {1e-16, "1e-16"},
+        {9.9999999999999984e-17, "1e-16"},
+        {1.5e-16, "1.5e-16"},
+        {1e23, "1e+23"},
+        {9.9999999999999987e26, "1e+27"},
+        {1e27, "1e+27"},
         {1e100, "1e+100"},
         {1.7976931348623157e308, "1.79769e+308"},
         {4.9406564584124654e-324, "4.94066e-324"},
@@ -188,6 +240,63 @@ TEST(FormatDouble, RecordedCases) {
             EXPECT_EQ(os.str(), c.text);
         }
     }
+}
+
+// Every six digits, written as a whole number and as d.ddddd with its trailing zeros dropped.
+TEST(FormatDouble, EverySixDigits) {
+    for (int digits = 100000; digits < 1000000; ++digits) {
+        const std::string whole = std::to_string(digits);
+        ASSERT_EQ(formatted(digits), whole);
+        std::string point = whole.substr(0, 1) + "." + whole.substr(1);
+        point.erase(point.find_last_not_of('0') + 1);
+        if (point.back() == '.') {
+            point.pop_back();
+        }
+        ASSERT_EQ(formatted(digits / 1e5), point) << digits;
+    }
+}
+
+std::string formatted(int v) {
+    char buffer[text::max_number_chars];
+    return std::string(buffer, text::format_int(buffer, v));
+}
+
+TEST(FormatInt, EveryLength) {
+    std::vector<int> values = {0, INT_MAX, INT_MIN, INT_MIN + 1};
+    for (long long p = 1; p <= INT_MAX; p *= 10) {
+        for (const long long v : {p - 1, p, p + 1, 2 * p, 9 * p}) {
+            if (v <= INT_MAX) {
+                values.push_back(static_cast<int>(v));
+                values.push_back(static_cast<int>(-v));
+            }
+        }
+    }
+    std::mt19937 random(11);
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(static_cast<int>(random()) >> (random() % 32));
+    }
+    for (const int v : values) {
+        ASSERT_EQ(formatted(v), std::to_string(v));
+    }
+}
+
+// A countdown's text at every step, across the changes in length and the ends of its eight
+// digits in a word.
+TEST(Countdown, MatchesTheValueAtEveryStep) {
+    for (const int start : {0, 1, 10, 1000, 100000005, 1000000005, INT_MAX}) {
+        text::Countdown count(start);
+        for (int v = start; v >= std::max(start - 10010, 0); --v) {
+            char buffer[text::max_number_chars];
+            ASSERT_EQ(std::string(buffer, count.write(buffer)), std::to_string(v)) << start;
+            if (v > 0) {
+                count.step();
+            }
+        }
+    }
+    text::Countdown count(100000000);
+    count.step();
+    char buffer[text::max_number_chars];
+    EXPECT_EQ(std::string(buffer, count.write(buffer)), "99999999");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -205,9 +205,9 @@ TEST(TextOut, KnowsWhetherALineIsOpen) {
     EXPECT_TRUE(out.line_open()) << "after a flush";
     out.endl();
     EXPECT_FALSE(out.line_open());
-    out << std::string(100, 'a');  // longer than the buffer, so written past it
+    out << std::string(300, 'a');  // longer than the buffer, so written past it
     EXPECT_TRUE(out.line_open());
-    out << std::string(99, 'a') + "\n";
+    out << std::string(299, 'a') + "\n";
     EXPECT_FALSE(out.line_open());
 }
 
@@ -225,6 +225,29 @@ TEST(Console, ReportFollowsWhatTheOutputHolds) {
     out << "prompt again: ";
     out.flush();
     EXPECT_EQ(screen.str(), "prompt: polynom: complaint\nprompt again: ");
+}
+
+// Terms written with one check for room each, through the smallest buffer, so that every kind of
+// piece meets its end: the same text as the chain of << on a standard stream.
+TEST(TextOut, PiecesAfterOneCheckMatchTheStreamChain) {
+    std::ostringstream os;
+    StreamSink sink(os);
+    TextOut out(sink, 1);
+    std::ostringstream expected;
+    text::Countdown exponent(12000);
+    // Among them the longest texts: an exact conversion's, a scaled one's, the least int.
+    const double longest[] = {-1.23456789e-100, -1.23456789e20, 1.0 / 3};
+    for (int i = 12000; i > 0; --i) {
+        const double koef = longest[i % 3] * i;
+        const int other = i % 5 == 0 ? -2147483647 - 1 : -i;
+        out.put('(', koef, ")*x^", exponent, " + ", other, ' ');
+        expected << '(' << koef << ")*x^" << i << " + " << other << ' ';
+        exponent.step();
+    }
+    out.put(-2147483647 - 1, '(', -1.7976931348623157e308, ')');
+    expected << -2147483647 - 1 << '(' << -1.7976931348623157e308 << ')';
+    out.flush();
+    EXPECT_EQ(os.str(), expected.str());
 }
 
 TEST(TextOut, SinkFailureIsThrown) {
