@@ -151,12 +151,16 @@ void polynom::EnterKoef(Console& con) {
     const auto count = static_cast<std::size_t>(n);
     std::vector<double> entered;
     entered.reserve(std::min(count, std::size_t{1} << 20));
+    text::Countdown index(n - 1);  // i, as text
     for (int i = n - 1; i >= 0; --i) {
-        const auto value = ask<double>(con, [&] { con.out << "Enter [ " << i << " ] = "; });
+        const auto value = ask<double>(con, [&] { con.out.put("Enter [ ", index, " ] = "); });
         if (entered.size() == entered.capacity()) {
             entered.reserve(std::min(count, 8 * entered.capacity()));
         }
         entered.push_back(value);
+        if (i > 0) {
+            index.step();
+        }
     }
     std::reverse(entered.begin(), entered.end());
     koef.swap(entered);
