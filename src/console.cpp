@@ -21,6 +21,8 @@
 #include <io.h>
 #include <windows.h>
 #undef TextOut  // GDI's, not this program's
+
+#include "key_press.h"
 #else
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -113,6 +115,17 @@ Console& standard_console() {
 
 #if defined(_WIN32)
 
+namespace {
+
+// The C runtime's key read: the values of the keys pressed, none of them echoed.
+class ConsoleKeys : public KeySource {
+  public:
+    int next() override { return _getch(); }
+    bool ready() override { return _kbhit() != 0; }
+};
+
+}  // namespace
+
 void wait_for_key(TextOut& out) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
@@ -122,10 +135,8 @@ void wait_for_key(TextOut& out) {
     out << "Press any key to continue . . . ";
     out.flush();
     FlushConsoleInputBuffer(input);
-    const int key = _getch();
-    if (key == 0 || key == 0xE0) {
-        _getch();  // the second half of an arrow or function key
-    }
+    ConsoleKeys keys;
+    read_key_press(keys);
     out.endl();
 }
 
