@@ -132,9 +132,12 @@ void wait_for_key(TextOut& out) {
     if (GetConsoleMode(input, &mode) == 0) {
         return;  // redirected: nobody to press a key
     }
-    out << "Press any key to continue . . . ";
+    // The keys typed before are dropped first and only then the text shown: a key pressed as
+    // soon as the text shows is never dropped with them.
     out.flush();
     FlushConsoleInputBuffer(input);
+    out << "Press any key to continue . . . ";
+    out.flush();
     ConsoleKeys keys;
     read_key_press(keys);
     out.endl();
