@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "worked_example.h"
 
@@ -22,6 +23,26 @@
 
 namespace {
 
+// How the program ends its lines, on standard output and standard error alike.
+#if defined(_WIN32)
+constexpr std::string_view line_end = "\r\n";
+#else
+constexpr std::string_view line_end = "\n";
+#endif
+
+// `text` with the program's own line ends.
+std::string native(std::string_view text) {
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n') {
+            lines += line_end;
+        } else {
+            lines += c;
+        }
+    }
+    return lines;
+}
+
 struct Outcome {
     int status;
     std::string out;
@@ -30,11 +51,7 @@ struct Outcome {
 
 std::string slurp(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-#if defined(_WIN32)
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());  // CR LF line ends
-#endif
-    return text;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // Runs the program on `input`. `shell_prefix` (POSIX shells only) goes before the command, and
@@ -88,14 +105,14 @@ int occurrences(const std::string& s, const std::string& what) {
 TEST(Program, WorkedExampleFromAPipeNeedsNoKey) {
     const Outcome r = run_polynom(example_input);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, example_output);  // no wait text when nobody can press a key
+    EXPECT_EQ(r.out, native(example_output));  // no wait text when nobody can press a key
     EXPECT_EQ(r.err, "");
 }
 
 TEST(Program, WindowsLineEndsAndNoFinalNewlineAreRead) {
     const Outcome r = run_polynom("2\r\n3\r\n2\r\n1\r\n3 1 0 -1 4");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, example_output);
+    EXPECT_EQ(r.out, native(example_output));
 }
 
 TEST(Program, LongPolynomialsStreamThroughEveryBuffer) {
@@ -121,7 +138,7 @@ TEST(Program, LongPolynomialsStreamThroughEveryBuffer) {
     const std::string ending = "(1)*x^20001 + (0)*x^20000 + (0)*x^19999";
     EXPECT_NE(r.out.find(ending), std::string::npos);
     const std::string last = "p3 = (p1-p2) = (1)*x^30000 + ";
-    const std::string tail = " + (0)*x^1 + (0)\n\n\n";
+    const std::string tail = native(" + (0)*x^1 + (0)\n\n\n");
     EXPECT_NE(r.out.find(last), std::string::npos);
     ASSERT_GT(r.out.size(), tail.size());
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
