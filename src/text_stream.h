@@ -132,12 +132,16 @@ class TextIn {
     bool read_number(T& value);
     // Keeps the unread bytes and appends what the source has; false at the end of input.
     bool fill();
+    // Looks once at the first bytes of the input: skips a UTF-8 byte order mark, and throws
+    // input_ended for UTF-16 text, which cannot be read as numbers.
+    void check_start();
 
     ByteSource& source_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool at_end_ = false;
+    bool start_checked_ = false;
     TextOut* tied_ = nullptr;
 };
 

@@ -115,6 +115,31 @@ TEST(Program, WindowsLineEndsAndNoFinalNewlineAreRead) {
     EXPECT_EQ(r.out, native(example_output));
 }
 
+// `text` as UTF-16 after its byte order mark, as an older Windows shell's `>` writes it.
+std::string utf16(std::string_view text, bool big_endian) {
+    std::string units = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : text) {
+        units += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return units;
+}
+
+TEST(Program, ByteOrderMarks) {
+    // A UTF-8 mark at the start, as Windows editors write it: the dialogue as without it.
+    const Outcome marked = run_polynom(std::string("\xEF\xBB\xBF") + example_input);
+    EXPECT_EQ(marked.status, 0);
+    EXPECT_EQ(marked.out, native(example_output));
+    EXPECT_EQ(marked.err, "");
+    // UTF-16: one line that says so, and the input's end.
+    for (const bool big_endian : {false, true}) {
+        SCOPED_TRACE(big_endian);
+        const Outcome r = run_polynom(utf16(example_input, big_endian));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, " -> Vvedit poryadok [n>=2]: ");
+        EXPECT_EQ(r.err, native("polynom: the input is UTF-16 text; save it as UTF-8 or ANSI\n"));
+    }
+}
+
 TEST(Program, LongPolynomialsStreamThroughEveryBuffer) {
     // Orders 30000 and 20000, every coefficient 1: megabytes out, through many buffers each way.
     std::string typed = "30000\n";
@@ -157,6 +182,9 @@ TEST(Program, BadInputIsReportedAndAskedAgain) {
         {"2147483647\n2 3 2 1\n2 1 1 1\n", 3, 6, 1},
         {"2 x 7\n3 2 1\n2 1e400\n1 1 1\n", 2, 8, 2},
         {"2 3 2 inf\n1\n2 1 1 nan\n-1e\n1\n", 2, 9, 3},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "2\n2 3 2 1\n2 1 1 1\n",
+         3, 6, 1},  // the second mark is text
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
