@@ -44,7 +44,19 @@ int read_some(char* data, std::size_t size) {
     return _read(0, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }
 int write_some(const char* data, std::size_t size) {
+    _doserrno = 0;  // so that write_failure() sees this write's error, not an older one
     return _write(1, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+}
+// What stopped the output, in the user's words. The C runtime gives a pipe whose reader has
+// ended (`polynom.exe < in | more`, quit early) the errno of an invalid argument; the system's
+// own error tells it apart.
+std::string write_failure() {
+    const unsigned long error = _doserrno;
+    if (errno == EPIPE || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+        error == ERROR_PIPE_NOT_CONNECTED) {
+        return "cannot write standard output: the program reading it has closed the pipe";
+    }
+    return failure("cannot write standard output");
 }
 #else
 ssize_t read_some(char* data, std::size_t size) {
@@ -52,6 +64,10 @@ ssize_t read_some(char* data, std::size_t size) {
 }
 ssize_t write_some(const char* data, std::size_t size) {
     return ::write(STDOUT_FILENO, data, size);
+}
+// A closed pipe ends the program by SIGPIPE before a write can fail, unless SIGPIPE is ignored.
+std::string write_failure() {
+    return failure("cannot write standard output");
 }
 #endif
 
@@ -79,7 +95,7 @@ class StandardOutput : public ByteSink {
                 continue;
             }
             if (put <= 0) {
-                throw output_failed(failure("cannot write standard output"));
+                throw output_failed(write_failure());
             }
             // In text mode the count does not include the CRs added before LFs; never trust it
             // beyond what was asked.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,8 @@
 #if defined(_WIN32)
 #include <process.h>
 #define getpid _getpid
+#define popen _popen
+#define pclose _pclose
 #else
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +26,17 @@
 
 namespace {
 
-// How the program ends its lines, on standard output and standard error alike.
+// How the program ends its lines, on standard output and standard error alike; and how it ends
+// when the reader of its output quits early: Windows has no SIGPIPE, and the program says why.
 #if defined(_WIN32)
 constexpr std::string_view line_end = "\r\n";
+constexpr int closed_pipe_status = 2;
+constexpr std::string_view closed_pipe_message =
+    "polynom: cannot write standard output: the program reading it has closed the pipe\r\n";
 #else
 constexpr std::string_view line_end = "\n";
+constexpr int closed_pipe_status = 128 + SIGPIPE;
+constexpr std::string_view closed_pipe_message;
 #endif
 
 // `text` with the program's own line ends.
@@ -54,37 +63,80 @@ std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// A name for a test's files, its own: each test runs in a process of its own, beside others and
+// beside other checkouts' suites, and the process id sets them apart.
+std::string unique_base() {
+    static int runs = 0;
+    return testing::TempDir() + "polynom_e2e_" + std::to_string(getpid()) + "_" +
+           std::to_string(++runs);
+}
+
+// The program on a command line, after a test wrapper such as valgrind if one is set, with its
+// standard input from `in` and its standard error to `err`.
+std::string program_command(const std::string& in, const std::string& err) {
+    const char* wrapper = std::getenv("POLYNOM_WRAPPER");
+    return std::string(wrapper != nullptr ? wrapper : "") + " \"" POLYNOM_EXE "\" < \"" + in +
+           "\" 2> \"" + err + "\"";
+}
+
+// The program's exit status from what the command interpreter reports; on POSIX, 128 + the
+// signal's number when a signal ended it, as shells say.
+int exit_status(int reported) {
+#if defined(_WIN32)
+    return reported;
+#else
+    return WIFEXITED(reported) ? WEXITSTATUS(reported) : 128 + WTERMSIG(reported);
+#endif
+}
+
 // Runs the program on `input`. `shell_prefix` (POSIX shells only) goes before the command, and
 // `stdout_to` replaces the redirection of standard output to a file.
 Outcome run_polynom(const std::string& input, const std::string& shell_prefix = "",
                     const std::string& stdout_to = "") {
-    // Each test runs in a process of its own, beside others and beside other checkouts' suites:
-    // the process id makes the names its own.
-    static int runs = 0;
-    const std::string base = testing::TempDir() + "polynom_e2e_" + std::to_string(getpid()) + "_" +
-                             std::to_string(++runs);
+    const std::string base = unique_base();
     const std::string in = base + ".in";
     const std::string out = base + ".out";
     const std::string err = base + ".err";
     std::ofstream(in, std::ios::binary) << input;
     std::ofstream(out, std::ios::binary).flush();
 
-    // A test wrapper such as valgrind may stand before the program.
-    const char* wrapper = std::getenv("POLYNOM_WRAPPER");
-    std::string command = std::string(wrapper != nullptr ? wrapper : "") + " \"" POLYNOM_EXE "\"";
-    command += " < \"" + in + "\" " + (stdout_to.empty() ? "> \"" + out + "\"" : stdout_to) +
-               " 2> \"" + err + "\"";
+    std::string command =
+        program_command(in, err) + " " + (stdout_to.empty() ? "> \"" + out + "\"" : stdout_to);
 #if defined(_WIN32)
     static_cast<void>(shell_prefix);
     command = "\"" + command + "\"";  // cmd /c takes the outer quotes away
-    const int status = std::system(command.c_str());
 #else
     command = shell_prefix + command;
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 #endif
+    const int status = exit_status(std::system(command.c_str()));
     Outcome outcome{status, slurp(out), slurp(err)};
     for (const std::string& file : {in, out, err}) {
+        std::remove(file.c_str());
+    }
+    return outcome;
+}
+
+// Runs the program on `input` with its standard output in a pipe to this process, which reads
+// the first `taken` bytes and then closes the pipe, as `more` does when the user quits it.
+Outcome run_into_a_reader_that_quits(const std::string& input, std::size_t taken) {
+    const std::string base = unique_base();
+    const std::string in = base + ".in";
+    const std::string err = base + ".err";
+    std::ofstream(in, std::ios::binary) << input;
+    std::string command = program_command(in, err);
+#if defined(_WIN32)
+    command = "\"" + command + "\"";
+#endif
+    FILE* reader = popen(command.c_str(), "r");
+    if (reader == nullptr) {
+        ADD_FAILURE() << "cannot start " << command;
+        return {-1, "", ""};
+    }
+    std::string out(taken, '\0');
+    out.resize(std::fread(out.data(), 1, out.size(), reader));
+    const int status = exit_status(pclose(reader));
+    Outcome outcome{status, out, slurp(err)};
+    for (const std::string& file : {in, err}) {
         std::remove(file.c_str());
     }
     return outcome;
@@ -167,6 +219,18 @@ TEST(Program, LongPolynomialsStreamThroughEveryBuffer) {
     EXPECT_NE(r.out.find(last), std::string::npos);
     ASSERT_GT(r.out.size(), tail.size());
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+}
+
+TEST(Program, ReaderThatQuitsEarlyEndsTheRun) {
+    // Megabytes of dialogue, of which the reader takes the first few kilobytes.
+    std::string typed = "100000\n";
+    for (int i = 0; i < 2 * 100001; ++i) {
+        typed += "1\n";
+    }
+    const Outcome r = run_into_a_reader_that_quits(typed, 4096);
+    EXPECT_EQ(r.out.substr(0, 28), " -> Vvedit poryadok [n>=2]: ");
+    EXPECT_EQ(r.status, closed_pipe_status);
+    EXPECT_EQ(r.err, closed_pipe_message);
 }
 
 TEST(Program, BadInputIsReportedAndAskedAgain) {
