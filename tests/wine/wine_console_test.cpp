@@ -188,10 +188,10 @@ class Screen {
 constexpr std::string_view order_prompt = " -> Vvedit poryadok [n>=2]: ";
 constexpr std::string_view wait_text = "Press any key to continue . . . ";
 
-// Wine's start-up, and the console's, can take many seconds on a busy machine, more when the
-// prefix is new.
-constexpr int start_ms = 180 * 1000;
-constexpr int appear_ms = 60 * 1000;
+// Wine's start-up, and the console's, can take many seconds on a busy machine, and more the
+// first time, when the prefix is new.
+constexpr int first_start_ms = 180 * 1000;
+constexpr int appear_ms = 30 * 1000;
 constexpr int end_ms = 30 * 1000;
 
 // The answers of the worked example, each after its prompt.
@@ -282,6 +282,14 @@ class WineConsole : public testing::Test {
         ASSERT_GE(slave_, 0);
     }
 
+    // Reads the screen until the first prompt shows and the console reads keys.
+    bool await_the_first_prompt() {
+        static bool wine_came_up = false;  // once it has, it comes up again in a moment
+        const bool shown = await_prompt(order_prompt, wine_came_up ? appear_ms : first_start_ms);
+        wine_came_up = wine_came_up || shown;
+        return shown;
+    }
+
     void type(std::string_view keys) {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
@@ -359,7 +367,7 @@ class WineConsole : public testing::Test {
         for (std::size_t step = 0; step < steps; ++step) {
             const auto& [prompt, answer] = worked_example[step];
             transcript += prompt;
-            ASSERT_TRUE(await_prompt(transcript, step == 0 ? start_ms : appear_ms))
+            ASSERT_TRUE(step == 0 ? await_the_first_prompt() : await_prompt(transcript))
                 << "no prompt " << prompt << " in\n"
                 << screen_.text();
             EXPECT_EQ(ended_within(50), -1);
@@ -374,9 +382,9 @@ class WineConsole : public testing::Test {
 
     // Types the whole worked example at once and reads the screen up to the wait.
     void run_to_the_wait() {
-        ASSERT_TRUE(await_prompt(order_prompt, start_ms)) << screen_.text();
+        ASSERT_TRUE(await_the_first_prompt()) << screen_.text();
         type("2 3 2 1\r3 1 0 -1 4\r");
-        ASSERT_TRUE(await_text(wait_text, start_ms)) << screen_.text();
+        ASSERT_TRUE(await_text(wait_text)) << screen_.text();
     }
 
     // What the console left unread on the terminal, for whatever runs after it.
@@ -403,7 +411,7 @@ class WineConsole : public testing::Test {
 
 TEST_F(WineConsole, PromptsShowBeforeTheirAnswersAndTheResultsStayUntilAKey) {
     // The last Enter comes with one more in the same write: typed ahead, it must not end the wait.
-    answer_the_worked_example("\r\r");
+    ASSERT_NO_FATAL_FAILURE(answer_the_worked_example("\r\r"));
     ASSERT_TRUE(await_text(wait_text)) << screen_.text();
     const std::string typed =
         " -> Vvedit poryadok [n>=2]: 2\n"
@@ -436,9 +444,9 @@ TEST_F(WineConsole, AnArrowOrALetterEndsTheWaitWithOneKeyPress) {
     for (const char* key : keys) {
         SCOPED_TRACE(testing::PrintToString(std::string(key)));
         if (key != keys[0]) {
-            restart();
+            ASSERT_NO_FATAL_FAILURE(restart());
         }
-        run_to_the_wait();
+        ASSERT_NO_FATAL_FAILURE(run_to_the_wait());
         type(key);
         const int status = ended_within(end_ms);
         ASSERT_TRUE(WIFEXITED(status)) << "one key press did not end the wait: " << status;
@@ -453,9 +461,9 @@ TEST_F(WineConsole, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         if (round != 0) {
-            restart();
+            ASSERT_NO_FATAL_FAILURE(restart());
         }
-        run_to_the_wait();
+        ASSERT_NO_FATAL_FAILURE(run_to_the_wait());
         type("k");
         const int status = ended_within(end_ms);
         ASSERT_TRUE(WIFEXITED(status)) << "the key was dropped: " << status;
@@ -464,7 +472,7 @@ TEST_F(WineConsole, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
 }
 
 TEST_F(WineConsole, CtrlZThenEnterAtAPromptEndsTheInput) {
-    ASSERT_TRUE(await_prompt(order_prompt, start_ms)) << screen_.text();
+    ASSERT_TRUE(await_the_first_prompt()) << screen_.text();
     type("2\r3\r");
     ASSERT_TRUE(await_prompt("Enter [ 1 ] = ")) << screen_.text();
     type("\x1a");
@@ -482,7 +490,7 @@ TEST_F(WineConsole, CtrlZThenEnterAtAPromptEndsTheInput) {
 }
 
 TEST_F(WineConsole, AWordAtAPromptIsReportedAndTheSamePromptAskedAgain) {
-    ASSERT_TRUE(await_prompt(order_prompt, start_ms)) << screen_.text();
+    ASSERT_TRUE(await_the_first_prompt()) << screen_.text();
     type("two\r");
     const auto asked_again = [](const std::string& text) {
         return text.size() > order_prompt.size() &&
