@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "worked_example.h"
+
 namespace {
 
 // The terminal's screen as Wine's console draws it: text, line ends, and the few control
@@ -207,18 +209,12 @@ const char* const worked_example[][2] = {
     {"Enter [ 0 ] = ", "4"},
 };
 
-const char* const worked_results =
-    "(3)*x^2 + (2)*x^1 + (1)\n"
-    "(1)*x^3 + (0)*x^2 + (-1)*x^1 + (4)\n"
-    "\n"
-    " -> Pohidna = (6)*x^1 + (2)\n"
-    " -> Pervisna = (1)*x^3 + (1)*x^2 + (1)*x\n"
-    "\n"
-    "\n"
-    "p3 = (p1+p2) = (1)*x^3 + (3)*x^2 + (1)*x^1 + (5)\n"
-    "p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"
-    "\n"
-    "\n";
+// What the program writes after the last answer: the worked example's output, after its prompts.
+std::string worked_results() {
+    const std::string output = example_output;
+    const std::string last_prompt = "Enter [ 0 ] = ";
+    return output.substr(output.rfind(last_prompt) + last_prompt.size());
+}
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -282,12 +278,16 @@ class WineConsole : public testing::Test {
         ASSERT_GE(slave_, 0);
     }
 
-    // Reads the screen until the first prompt shows and the console reads keys.
+    // Reads the screen until the console reads keys and shows the first prompt. Once Wine has
+    // brought a console up in this run of the tests, it does so again in a moment.
     bool await_the_first_prompt() {
-        static bool wine_came_up = false;  // once it has, it comes up again in a moment
-        const bool shown = await_prompt(order_prompt, wine_came_up ? appear_ms : first_start_ms);
-        wine_came_up = wine_came_up || shown;
-        return shown;
+        static bool wine_came_up = false;
+        const auto console_up = [this](const std::string&) { return console_reads_keys(); };
+        if (!await(console_up, wine_came_up ? appear_ms : first_start_ms)) {
+            return false;
+        }
+        wine_came_up = true;
+        return await_prompt(order_prompt);
     }
 
     void type(std::string_view keys) {
@@ -314,6 +314,10 @@ class WineConsole : public testing::Test {
     bool await(const std::function<bool(const std::string&)>& shown, int ms = appear_ms) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!shown(screen_.text())) {
+            if (reaped()) {  // it will show nothing more: Wine did not start, or the run ended
+                take_output(100);
+                return shown(screen_.text());
+            }
             if (std::chrono::steady_clock::now() > deadline || !take_output(50)) {
                 return false;
             }
@@ -348,15 +352,21 @@ class WineConsole : public testing::Test {
     int ended_within(int ms) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         do {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                ended_ = true;
+            if (reaped()) {
                 take_output(100);  // the console's last drawing
-                return status;
+                return status_;
             }
             take_output(10);
         } while (std::chrono::steady_clock::now() < deadline);
         return -1;
+    }
+
+    // Whether the program has ended; its wait status is then in status_.
+    bool reaped() {
+        if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
+            ended_ = true;
+        }
+        return ended_;
     }
 
     // Answers each prompt of the worked example once the screen shows it and nothing more,
@@ -406,6 +416,7 @@ class WineConsole : public testing::Test {
     int master_ = -1;
     int slave_ = -1;
     bool ended_ = false;
+    int status_ = 0;
     Screen screen_;
 };
 
@@ -423,7 +434,7 @@ TEST_F(WineConsole, PromptsShowBeforeTheirAnswersAndTheResultsStayUntilAKey) {
         "Enter [ 2 ] = 0\n"
         "Enter [ 1 ] = -1\n"
         "Enter [ 0 ] = 4\n";
-    EXPECT_EQ(screen_.text(), typed + worked_results + std::string(wait_text));
+    EXPECT_EQ(screen_.text(), typed + worked_results() + std::string(wait_text));
     EXPECT_EQ(ended_within(2000), -1) << "the Enter typed ahead, or the passing of time, ended "
                                          "the wait";
     type("q");
@@ -432,7 +443,7 @@ TEST_F(WineConsole, PromptsShowBeforeTheirAnswersAndTheResultsStayUntilAKey) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // The key is not echoed: the wait's line ends (its last space was only the cursor's place),
     // and nothing follows.
-    EXPECT_EQ(screen_.text(), typed + worked_results +
+    EXPECT_EQ(screen_.text(), typed + worked_results() +
                                   std::string(wait_text.substr(0, wait_text.size() - 1)) + "\n");
 }
 
