@@ -49,11 +49,11 @@ class Screen {
         }
     }
 
-    // The lines with '\n' between them; the line with the cursor runs up to the cursor, so a
-    // prompt's last space shows.
-    [[nodiscard]] std::string text() const {
+    // The lines from `first_row` on, with '\n' between them; the line with the cursor runs up to
+    // the cursor, so a prompt's last space shows.
+    [[nodiscard]] std::string text(std::size_t first_row = 0) const {
         std::string all;
-        for (std::size_t r = 0; r < rows_.size(); ++r) {
+        for (std::size_t r = first_row; r < rows_.size(); ++r) {
             std::string line = rows_[r];
             if (r == row_ && line.size() < col_) {
                 line.resize(col_, ' ');
@@ -66,7 +66,10 @@ class Screen {
         return all;
     }
 
-    [[nodiscard]] std::vector<std::string> lines() const { return rows_; }
+    [[nodiscard]] std::vector<std::string> lines(std::size_t first_row = 0) const {
+        return {rows_.begin() + static_cast<std::ptrdiff_t>(std::min(first_row, rows_.size())),
+                rows_.end()};
+    }
 
   private:
     [[nodiscard]] bool sequence_complete() const {
@@ -244,6 +247,7 @@ class WineConsole : public testing::Test {
         TearDown();
         ended_ = false;
         screen_ = Screen();
+        first_row_ = 0;
         start();
     }
 
@@ -287,7 +291,21 @@ class WineConsole : public testing::Test {
             return false;
         }
         wine_came_up = true;
-        return await_prompt(order_prompt);
+        if (!await_prompt(order_prompt)) {
+            return false;
+        }
+        // Wine's own lines may come first, on a new prefix: the dialogue starts at the prompt.
+        const std::string text = screen_.text();
+        first_row_ = static_cast<std::size_t>(
+            std::count(text.begin(),
+                       text.begin() + static_cast<std::ptrdiff_t>(text.find(order_prompt)), '\n'));
+        return true;
+    }
+
+    // The screen from the program's first prompt on.
+    [[nodiscard]] std::string dialogue() const { return screen_.text(first_row_); }
+    [[nodiscard]] std::vector<std::string> dialogue_lines() const {
+        return screen_.lines(first_row_);
     }
 
     void type(std::string_view keys) {
@@ -381,7 +399,7 @@ class WineConsole : public testing::Test {
                 << "no prompt " << prompt << " in\n"
                 << screen_.text();
             EXPECT_EQ(ended_within(50), -1);
-            EXPECT_EQ(screen_.text(), transcript) << "more than the prompt before the answer";
+            EXPECT_EQ(dialogue(), transcript) << "more than the prompt before the answer";
             for (const char* key = answer; *key != '\0'; ++key) {
                 type(std::string_view(key, 1));
             }
@@ -418,6 +436,7 @@ class WineConsole : public testing::Test {
     bool ended_ = false;
     int status_ = 0;
     Screen screen_;
+    std::size_t first_row_ = 0;  // where the program's first prompt is on the screen
 };
 
 TEST_F(WineConsole, PromptsShowBeforeTheirAnswersAndTheResultsStayUntilAKey) {
@@ -434,7 +453,7 @@ TEST_F(WineConsole, PromptsShowBeforeTheirAnswersAndTheResultsStayUntilAKey) {
         "Enter [ 2 ] = 0\n"
         "Enter [ 1 ] = -1\n"
         "Enter [ 0 ] = 4\n";
-    EXPECT_EQ(screen_.text(), typed + worked_results() + std::string(wait_text));
+    EXPECT_EQ(dialogue(), typed + worked_results() + std::string(wait_text));
     EXPECT_EQ(ended_within(2000), -1) << "the Enter typed ahead, or the passing of time, ended "
                                          "the wait";
     type("q");
@@ -443,8 +462,8 @@ TEST_F(WineConsole, PromptsShowBeforeTheirAnswersAndTheResultsStayUntilAKey) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // The key is not echoed: the wait's line ends (its last space was only the cursor's place),
     // and nothing follows.
-    EXPECT_EQ(screen_.text(), typed + worked_results() +
-                                  std::string(wait_text.substr(0, wait_text.size() - 1)) + "\n");
+    EXPECT_EQ(dialogue(), typed + worked_results() +
+                              std::string(wait_text.substr(0, wait_text.size() - 1)) + "\n");
 }
 
 TEST_F(WineConsole, AnArrowOrALetterEndsTheWaitWithOneKeyPress) {
@@ -492,12 +511,12 @@ TEST_F(WineConsole, CtrlZThenEnterAtAPromptEndsTheInput) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
     // The prompt's line (with the echo of Ctrl-Z), then one line of message, and nothing more.
-    std::vector<std::string> lines = screen_.lines();
+    const std::vector<std::string> lines = dialogue_lines();
     ASSERT_GE(lines.size(), 3U) << screen_.text();
     EXPECT_EQ(lines.back(), "") << screen_.text();
     EXPECT_EQ(lines[lines.size() - 2].rfind("polynom: ", 0), 0U) << screen_.text();
     EXPECT_EQ(lines[lines.size() - 3].rfind("Enter [ 1 ] = ", 0), 0U) << screen_.text();
-    EXPECT_EQ(screen_.text().find(wait_text), std::string::npos) << screen_.text();
+    EXPECT_EQ(dialogue().find(wait_text), std::string::npos) << screen_.text();
 }
 
 TEST_F(WineConsole, AWordAtAPromptIsReportedAndTheSamePromptAskedAgain) {
@@ -512,10 +531,10 @@ TEST_F(WineConsole, AWordAtAPromptIsReportedAndTheSamePromptAskedAgain) {
     ASSERT_TRUE(await(asked_again)) << screen_.text();
     EXPECT_EQ(ended_within(50), -1);
     // The word echoed, one line of message, and the prompt again with nothing after it.
-    const std::vector<std::string> lines = screen_.lines();
+    const std::vector<std::string> lines = dialogue_lines();
     ASSERT_EQ(lines.size(), 3U) << screen_.text();
     EXPECT_EQ(lines[1].rfind("polynom: ", 0), 0U) << lines[1];
-    EXPECT_EQ(screen_.text(),
+    EXPECT_EQ(dialogue(),
               std::string(order_prompt) + "two\n" + lines[1] + "\n" + std::string(order_prompt));
 }
 
