@@ -26,6 +26,8 @@
 #include <io.h>
 #include <windows.h>
 #undef TextOut  // GDI's, not this program's
+
+#include "key_press.h"
 #else
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -47,10 +49,22 @@ int read_some(char* data, std::size_t size) {
     return _read(0, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }
 int write_some(const char* data, std::size_t size) {
+    _doserrno = 0;  // so that write_failure() sees this write's error, not an older one
     return _write(1, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }
 bool output_and_error_on_a_terminal() {
     return _isatty(1) != 0 && _isatty(2) != 0;
+}
+// What stopped the output, in the user's words. The C runtime gives a pipe whose reader has
+// ended (`polynom.exe < in | more`, quit early) the errno of an invalid argument; the system's
+// own error tells it apart.
+std::string write_failure() {
+    const unsigned long error = _doserrno;
+    if (errno == EPIPE || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+        error == ERROR_PIPE_NOT_CONNECTED) {
+        return "cannot write standard output: the program reading it has closed the pipe";
+    }
+    return failure("cannot write standard output");
 }
 #else
 ssize_t read_some(char* data, std::size_t size) {
@@ -61,6 +75,10 @@ ssize_t write_some(const char* data, std::size_t size) {
 }
 bool output_and_error_on_a_terminal() {
     return isatty(STDOUT_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
+}
+// A closed pipe ends the program by SIGPIPE before a write can fail, unless SIGPIPE is ignored.
+std::string write_failure() {
+    return failure("cannot write standard output");
 }
 #endif
 
@@ -88,7 +106,7 @@ class StandardOutput : public ByteSink {
                 continue;
             }
             if (put <= 0) {
-                throw output_failed(failure("cannot write standard output"));
+                throw output_failed(write_failure());
             }
             // In text mode the count does not include the CRs added before LFs; never trust it
             // beyond what was asked.
@@ -152,19 +170,31 @@ Console& standard_console() {
 
 #if defined(_WIN32)
 
+namespace {
+
+// The C runtime's key read: the values of the keys pressed, none of them echoed.
+class ConsoleKeys : public KeySource {
+  public:
+    int next() override { return _getch(); }
+    bool ready() override { return _kbhit() != 0; }
+};
+
+}  // namespace
+
 void wait_for_key(TextOut& out) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     if (GetConsoleMode(input, &mode) == 0) {
         return;  // redirected: nobody to press a key
     }
-    out << "Press any key to continue . . . ";
+    // The keys typed before are dropped first and only then the text shown: a key pressed as
+    // soon as the text shows is never dropped with them.
     out.flush();
     FlushConsoleInputBuffer(input);
-    const int key = _getch();
-    if (key == 0 || key == 0xE0) {
-        _getch();  // the second half of an arrow or function key
-    }
+    out << "Press any key to continue . . . ";
+    out.flush();
+    ConsoleKeys keys;
+    read_key_press(keys);
     out.endl();
 }
 

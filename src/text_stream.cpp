@@ -73,7 +73,39 @@ bool TextIn::fill() {
         return false;
     }
     end_ += got;
+    if (!start_checked_) {
+        check_start();
+    }
     return true;
+}
+
+void TextIn::check_start() {
+    // What an editor puts before UTF-8 text, and the starts of UTF-16 text in its two orders.
+    constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+    constexpr std::string_view utf16_marks[] = {"\xFF\xFE", "\xFE\xFF"};
+    const auto start = [this] { return std::string_view(buffer_.data() + begin_, end_ - begin_); };
+    const auto begins = [](std::string_view text, std::string_view mark) {
+        return text.substr(0, mark.size()) == mark;
+    };
+    // A mark may come in more than one read: the first bytes decide once there are enough.
+    const auto cut_short = [&](std::string_view mark) {
+        return start().size() < mark.size() && begins(mark, start());
+    };
+    while (!at_end_ &&
+           (cut_short(utf8_mark) || cut_short(utf16_marks[0]) || cut_short(utf16_marks[1]))) {
+        const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+        at_end_ = got == 0;
+        end_ += got;
+    }
+    start_checked_ = true;
+    for (const std::string_view mark : utf16_marks) {
+        if (begins(start(), mark)) {
+            throw input_ended("the input is UTF-16 text; save it as UTF-8 or ANSI");
+        }
+    }
+    if (begins(start(), utf8_mark)) {
+        begin_ += utf8_mark.size();
+    }
 }
 
 namespace {

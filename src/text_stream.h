@@ -199,12 +199,16 @@ class TextIn {
     bool fill();
     // Notes the text at the start of the unread bytes, of which the extraction took `taken`.
     void reject(std::size_t taken);
+    // Looks once at the first bytes of the input: skips a UTF-8 byte order mark, and throws
+    // input_ended for UTF-16 text, which cannot be read as numbers.
+    void check_start();
 
     ByteSource& source_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool at_end_ = false;
+    bool start_checked_ = false;
     TextOut* tied_ = nullptr;
     Rejected rejected_;
 };

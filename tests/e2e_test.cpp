@@ -3,24 +3,54 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "worked_example.h"
 
 #if defined(_WIN32)
 #include <process.h>
 #define getpid _getpid
+#define popen _popen
+#define pclose _pclose
 #else
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
+// How the program ends its lines, on standard output and standard error alike; and how it ends
+// when the reader of its output quits early: Windows has no SIGPIPE, and the program says why.
+#if defined(_WIN32)
+constexpr std::string_view line_end = "\r\n";
+constexpr int closed_pipe_status = 2;
+constexpr std::string_view closed_pipe_message =
+    "polynom: cannot write standard output: the program reading it has closed the pipe\r\n";
+#else
+constexpr std::string_view line_end = "\n";
+constexpr int closed_pipe_status = 128 + SIGPIPE;
+constexpr std::string_view closed_pipe_message;
+#endif
+
+// `text` with the program's own line ends.
+std::string native(std::string_view text) {
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n') {
+            lines += line_end;
+        } else {
+            lines += c;
+        }
+    }
+    return lines;
+}
 
 struct Outcome {
     int status;
@@ -30,11 +60,35 @@ struct Outcome {
 
 std::string slurp(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A name for a test's files, its own: each test runs in a process of its own, beside others and
+// beside other checkouts' suites, and the process id sets them apart.
+std::string unique_base() {
+    static int runs = 0;
+    return testing::TempDir() + "polynom_e2e_" + std::to_string(getpid()) + "_" +
+           std::to_string(++runs);
+}
+
+// The program on a command line, after a test wrapper such as valgrind if one is set, with
+// `arguments` (as typed on a command line), its standard input from `in` and its standard error
+// to `err`.
+std::string program_command(const std::string& in, const std::string& err,
+                            const std::string& arguments = "") {
+    const char* wrapper = std::getenv("POLYNOM_WRAPPER");
+    return std::string(wrapper != nullptr ? wrapper : "") + " \"" POLYNOM_EXE "\"" +
+           (arguments.empty() ? "" : " " + arguments) + " < \"" + in + "\" 2> \"" + err + "\"";
+}
+
+// The program's exit status from what the command interpreter reports; on POSIX, 128 + the
+// signal's number when a signal ended it, as shells say.
+int exit_status(int reported) {
 #if defined(_WIN32)
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());  // CR LF line ends
+    return reported;
+#else
+    return WIFEXITED(reported) ? WEXITSTATUS(reported) : 128 + WTERMSIG(reported);
 #endif
-    return text;
 }
 
 // Runs the program with `arguments` (as typed on a command line) on `input`. `shell_prefix`
@@ -42,37 +96,25 @@ std::string slurp(const std::string& path) {
 // standard output to a file; in it, {out} stands for the file that Outcome::out is read from.
 Outcome run_polynom_with(const std::string& arguments, const std::string& input,
                          const std::string& shell_prefix = "", const std::string& stdout_to = "") {
-    // Each test runs in a process of its own, beside others and beside other checkouts' suites:
-    // the process id makes the names its own.
-    static int runs = 0;
-    const std::string base = testing::TempDir() + "polynom_e2e_" + std::to_string(getpid()) + "_" +
-                             std::to_string(++runs);
+    const std::string base = unique_base();
     const std::string in = base + ".in";
     const std::string out = base + ".out";
     const std::string err = base + ".err";
     std::ofstream(in, std::ios::binary) << input;
     std::ofstream(out, std::ios::binary).flush();
 
-    // A test wrapper such as valgrind may stand before the program.
-    const char* wrapper = std::getenv("POLYNOM_WRAPPER");
-    std::string command = std::string(wrapper != nullptr ? wrapper : "") + " \"" POLYNOM_EXE "\"";
-    if (!arguments.empty()) {
-        command += " " + arguments;
-    }
     std::string redirect = stdout_to.empty() ? "> {out}" : stdout_to;
     if (const auto at = redirect.find("{out}"); at != std::string::npos) {
         redirect.replace(at, 5, "\"" + out + "\"");
     }
-    command += " < \"" + in + "\" 2> \"" + err + "\" " + redirect;
+    std::string command = program_command(in, err, arguments) + " " + redirect;
 #if defined(_WIN32)
     static_cast<void>(shell_prefix);
     command = "\"" + command + "\"";  // cmd /c takes the outer quotes away
-    const int status = std::system(command.c_str());
 #else
     command = shell_prefix + command;
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 #endif
+    const int status = exit_status(std::system(command.c_str()));
     Outcome outcome{status, slurp(out), slurp(err)};
     for (const std::string& file : {in, out, err}) {
         std::remove(file.c_str());
@@ -84,6 +126,32 @@ Outcome run_polynom_with(const std::string& arguments, const std::string& input,
 Outcome run_polynom(const std::string& input, const std::string& shell_prefix = "",
                     const std::string& stdout_to = "") {
     return run_polynom_with("", input, shell_prefix, stdout_to);
+}
+
+// Runs the program on `input` with its standard output in a pipe to this process, which reads
+// the first `taken` bytes and then closes the pipe, as `more` does when the user quits it.
+Outcome run_into_a_reader_that_quits(const std::string& input, std::size_t taken) {
+    const std::string base = unique_base();
+    const std::string in = base + ".in";
+    const std::string err = base + ".err";
+    std::ofstream(in, std::ios::binary) << input;
+    std::string command = program_command(in, err);
+#if defined(_WIN32)
+    command = "\"" + command + "\"";
+#endif
+    FILE* reader = popen(command.c_str(), "r");
+    if (reader == nullptr) {
+        ADD_FAILURE() << "cannot start " << command;
+        return {-1, "", ""};
+    }
+    std::string out(taken, '\0');
+    out.resize(std::fread(out.data(), 1, out.size(), reader));
+    const int status = exit_status(pclose(reader));
+    Outcome outcome{status, out, slurp(err)};
+    for (const std::string& file : {in, err}) {
+        std::remove(file.c_str());
+    }
+    return outcome;
 }
 
 int lines(const std::string& s) {
@@ -101,14 +169,39 @@ int occurrences(const std::string& s, const std::string& what) {
 TEST(Program, WorkedExampleFromAPipeNeedsNoKey) {
     const Outcome r = run_polynom(example_input);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, example_output);  // no wait text when nobody can press a key
+    EXPECT_EQ(r.out, native(example_output));  // no wait text when nobody can press a key
     EXPECT_EQ(r.err, "");
 }
 
 TEST(Program, WindowsLineEndsAndNoFinalNewlineAreRead) {
     const Outcome r = run_polynom("2\r\n3\r\n2\r\n1\r\n3 1 0 -1 4");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, example_output);
+    EXPECT_EQ(r.out, native(example_output));
+}
+
+// `text` as UTF-16 after its byte order mark, as an older Windows shell's `>` writes it.
+std::string utf16(std::string_view text, bool big_endian) {
+    std::string units = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : text) {
+        units += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return units;
+}
+
+TEST(Program, ByteOrderMarks) {
+    // A UTF-8 mark at the start, as Windows editors write it: the dialogue as without it.
+    const Outcome marked = run_polynom(std::string("\xEF\xBB\xBF") + example_input);
+    EXPECT_EQ(marked.status, 0);
+    EXPECT_EQ(marked.out, native(example_output));
+    EXPECT_EQ(marked.err, "");
+    // UTF-16: one line that says so, and the input's end.
+    for (const bool big_endian : {false, true}) {
+        SCOPED_TRACE(big_endian);
+        const Outcome r = run_polynom(utf16(example_input, big_endian));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, " -> Vvedit poryadok [n>=2]: ");
+        EXPECT_EQ(r.err, native("polynom: the input is UTF-16 text; save it as UTF-8 or ANSI\n"));
+    }
 }
 
 TEST(Program, LongPolynomialsStreamThroughEveryBuffer) {
@@ -134,10 +227,22 @@ TEST(Program, LongPolynomialsStreamThroughEveryBuffer) {
     const std::string ending = "(1)*x^20001 + (0)*x^20000 + (0)*x^19999";
     EXPECT_NE(r.out.find(ending), std::string::npos);
     const std::string last = "p3 = (p1-p2) = (1)*x^30000 + ";
-    const std::string tail = " + (0)*x^1 + (0)\n\n\n";
+    const std::string tail = native(" + (0)*x^1 + (0)\n\n\n");
     EXPECT_NE(r.out.find(last), std::string::npos);
     ASSERT_GT(r.out.size(), tail.size());
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+}
+
+TEST(Program, ReaderThatQuitsEarlyEndsTheRun) {
+    // Megabytes of dialogue, of which the reader takes the first few kilobytes.
+    std::string typed = "100000\n";
+    for (int i = 0; i < 2 * 100001; ++i) {
+        typed += "1\n";
+    }
+    const Outcome r = run_into_a_reader_that_quits(typed, 4096);
+    EXPECT_EQ(r.out.substr(0, 28), " -> Vvedit poryadok [n>=2]: ");
+    EXPECT_EQ(r.status, closed_pipe_status);
+    EXPECT_EQ(r.err, closed_pipe_message);
 }
 
 TEST(Program, BadInputIsReportedAndAskedAgain) {
@@ -153,6 +258,9 @@ TEST(Program, BadInputIsReportedAndAskedAgain) {
         {"2147483647\n2 3 2 1\n2 1 1 1\n", 3, 6, 1},
         {"2 x 7\n3 2 1\n2 1e400\n1 1 1\n", 2, 8, 2},
         {"2 3 2 inf\n1\n2 1 1 nan\n-1e\n1\n", 2, 9, 3},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "2\n2 3 2 1\n2 1 1 1\n",
+         3, 6, 1},  // the second mark is text
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -193,7 +301,8 @@ TEST(Program, InputEndingEarlyIsReportedWithStatusOne) {
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(ends_with(r.out, c.last_prompts)) << r.out;
         EXPECT_EQ(occurrences(r.out, "p3 ="), 0);
-        EXPECT_TRUE(ends_with(r.err, "polynom: the input ended before every number was entered\n"))
+        EXPECT_TRUE(
+            ends_with(r.err, native("polynom: the input ended before every number was entered\n")))
             << r.err;
         EXPECT_EQ(lines(r.err), 1 + occurrences(c.typed, "x")) << r.err;
     }
@@ -211,7 +320,7 @@ TEST(Program, MessagesFollowThePromptsTheyAnswerInOneFile) {
         "Enter [ 0 ] = " + order_prompt +
         "polynom: \"two\" is not a whole number; rest of line skipped\n" + order_prompt +
         "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = (1)*x^2 + (2)*x^1 + (3)\n";
-    EXPECT_EQ(r.out.substr(0, expected_start.size()), expected_start);
+    EXPECT_EQ(r.out.substr(0, native(expected_start).size()), native(expected_start));
     EXPECT_EQ(r.err, "");
 }
 
@@ -240,10 +349,10 @@ TEST(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine) {
         SCOPED_TRACE(c.typed_line);
         const Outcome r = run_polynom(c.typed_line + "\n2 3 2 1\n2 3 2 1 2 1 1 1 1");
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, c.message);
-        for (std::size_t end = 0, start = 0; (end = r.err.find('\n', start)) != std::string::npos;
-             start = end + 1) {
-            EXPECT_LT(end - start, 80U) << "a message wider than a console";
+        EXPECT_EQ(r.err, native(c.message));
+        std::istringstream text(c.message);
+        for (std::string line; std::getline(text, line);) {
+            EXPECT_LT(line.size(), 80U) << "a message wider than a console";
         }
     }
 }
@@ -251,7 +360,7 @@ TEST(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine) {
 TEST(Arguments, VersionIsTheProjectsAndNothingIsRead) {
     const Outcome r = run_polynom_with("--version", example_input);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "polynom " POLYNOM_VERSION "\n");
+    EXPECT_EQ(r.out, native("polynom " POLYNOM_VERSION "\n"));
     EXPECT_EQ(r.err, "");
 }
 
@@ -259,18 +368,21 @@ TEST(Arguments, HelpTellsTheUsageTheStatusesAndTheManual) {
     const Outcome r = run_polynom_with("--help", example_input);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind("Usage: polynom [--help | --version]\n", 0), 0U) << r.out;
+    EXPECT_EQ(r.out.rfind(native("Usage: polynom [--help | --version]\n"), 0), 0U) << r.out;
     EXPECT_NE(r.out.find("standard input"), std::string::npos) << r.out;
     for (const char* status :
          {"\n  0  a complete run\n", "\n  1  the input ended", "\n  2  standard output",
           "\n  3  not enough memory",
           "\n  4  an argument other than --help or --version, or more than one\n"}) {
-        EXPECT_NE(r.out.find(status), std::string::npos) << status;
+        EXPECT_NE(r.out.find(native(status)), std::string::npos) << status;
     }
     EXPECT_NE(r.out.find("man polynom"), std::string::npos) << r.out;
     EXPECT_EQ(occurrences(r.out, "Vvedit"), 0);  // the dialogue does not start
     std::istringstream text(r.out);
     for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         EXPECT_LE(line.size(), 80U) << line;  // fits a terminal without wrapping
     }
 }

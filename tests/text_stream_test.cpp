@@ -146,6 +146,76 @@ TEST(TextIn, TellsWhatItRejected) {
     }
 }
 
+TEST(TextIn, UTF8ByteOrderMarkAtTheStartIsSkippedWhereverTheReadsCutIt) {
+    const std::string text = "2 -1.5\nx 3\n";
+    const std::string marked = "\xEF\xBB\xBF" + text;
+    std::istringstream plain(text);
+    StreamSource plain_source(plain);
+    const std::vector<Token> expected = read_all(plain_source, 16);
+    ASSERT_EQ(expected.size(), 3U);
+    for (const std::size_t step : {1, 2, 3, 4, 64}) {
+        TrickleSource trickle(marked, step, nullptr);
+        const std::vector<Token> got = read_all(trickle, 16);
+        ASSERT_EQ(got.size(), expected.size()) << step;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].ok, expected[i].ok) << step << ' ' << i;
+            EXPECT_EQ(got[i].value, expected[i].value) << step << ' ' << i;
+        }
+    }
+}
+
+TEST(TextIn, ByteOrderMarkElsewhereOrCutShortIsText) {
+    const struct {
+        const char* text;
+        std::vector<bool> ok;  // each token read, good or bad
+    } cases[] = {
+        {"1 \xEF\xBB\xBF"
+         "2\n3",
+         {true, false, true}},  // after the start
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "2\n3",
+         {false, true}},  // a second one
+        {"\xEF\xBB"
+         "2\n3",
+         {false, true}},  // cut short
+        {"\xEF\xBB", {false}},
+        {"\xFE", {false}},
+        {"2\xFF\xFE", {true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const std::size_t step : {1, 64}) {
+            TrickleSource trickle(c.text, step, nullptr);
+            std::vector<bool> ok;
+            for (const Token& t : read_all(trickle, 16)) {
+                ok.push_back(t.ok);
+            }
+            EXPECT_EQ(ok, c.ok) << step;
+        }
+    }
+}
+
+TEST(TextIn, UTF16TextEndsTheInputAtOnce) {
+    for (const std::string& text : {std::string("\xFF\xFE"
+                                                "2\0\n\0",
+                                                6),
+                                    std::string("\xFE\xFF\0"
+                                                "2\0\n",
+                                                6)}) {
+        for (const std::size_t step : {1, 64}) {
+            TrickleSource trickle(text, step, nullptr);
+            TextIn in(trickle, 16);
+            int v = 0;
+            try {
+                in.read(v);
+                ADD_FAILURE() << "UTF-16 text read as numbers, step " << step;
+            } catch (const input_ended& e) {
+                EXPECT_STREQ(e.what(), "the input is UTF-16 text; save it as UTF-8 or ANSI");
+            }
+        }
+    }
+}
+
 TEST(TextIn, FlushesTheTiedOutputOnlyWhenItMustWait) {
     std::ostringstream shown;
     StreamSink sink(shown);

@@ -1,0 +1,24 @@
+// One key press as the Windows console's key read (_getch) gives it: most keys as one value, the
+// arrow and function keys as two, a prefix of 0 or 224 and then the key's code. Kept apart from
+// the console itself, so that the decision is tested with the values a console gives.
+#ifndef POLYNOM_KEY_PRESS_H
+#define POLYNOM_KEY_PRESS_H
+
+// Where the values of the key presses come from.
+class KeySource {
+  public:
+    virtual ~KeySource() = default;
+    // The next value, waiting for a key press if none is there.
+    virtual int next() = 0;
+    // Whether a value is there to be read without waiting.
+    virtual bool ready() = 0;
+};
+
+// Takes one key press from `keys`: one value, or both values of an arrow or function key. 224 is
+// also the whole of a letter whose code in the console's code page is 0xE0 (`р` in 866, `а` in
+// 1251, `à` in 1252); the second value of a special key is there as soon as the first has been
+// read, while after such a letter nothing is, so the letter is never left waiting for a second
+// key. Returns the count of values taken.
+int read_key_press(KeySource& keys);
+
+#endif  // POLYNOM_KEY_PRESS_H

@@ -1,0 +1,541 @@
+// polynom.exe on a console, as a Windows user meets it. When its standard input is a terminal,
+// Wine gives a program a console and draws that console on the terminal. So the test starts
+// Wine on a pseudo-terminal, types as a user would, and reads the screen the console draws: each
+// prompt before its answer, the results, the wait for one key, Ctrl-Z as the end of the input,
+// and bad input asked again.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "worked_example.h"
+
+namespace {
+
+// The terminal's screen as Wine's console draws it: text, line ends, and the few control
+// sequences it writes (cursor moves, erasing, the cursor hidden and shown). The window is made
+// large enough that nothing scrolls.
+class Screen {
+  public:
+    void feed(std::string_view bytes) {
+        for (const char c : bytes) {
+            if (!sequence_.empty()) {
+                sequence_ += c;
+                if (sequence_complete()) {
+                    apply(sequence_);
+                    sequence_.clear();
+                }
+            } else if (c == '\x1b') {
+                sequence_ = c;
+            } else {
+                put(c);
+            }
+        }
+    }
+
+    // The lines from `first_row` on, with '\n' between them; the line with the cursor runs up to
+    // the cursor, so a prompt's last space shows.
+    [[nodiscard]] std::string text(std::size_t first_row = 0) const {
+        std::string all;
+        for (std::size_t r = first_row; r < rows_.size(); ++r) {
+            std::string line = rows_[r];
+            if (r == row_ && line.size() < col_) {
+                line.resize(col_, ' ');
+            }
+            all += line;
+            if (r + 1 < rows_.size()) {
+                all += '\n';
+            }
+        }
+        return all;
+    }
+
+    [[nodiscard]] std::vector<std::string> lines(std::size_t first_row = 0) const {
+        return {rows_.begin() + static_cast<std::ptrdiff_t>(std::min(first_row, rows_.size())),
+                rows_.end()};
+    }
+
+  private:
+    [[nodiscard]] bool sequence_complete() const {
+        if (sequence_.size() < 2) {
+            return false;
+        }
+        if (sequence_[1] == '[') {  // CSI: parameters, then a final byte
+            const char last = sequence_.back();
+            return sequence_.size() > 2 && last >= '@' && last <= '~';
+        }
+        if (sequence_[1] == ']') {  // OSC, such as the window title: to BEL or ESC backslash
+            return sequence_.back() == '\a' ||
+                   (sequence_.size() > 3 &&
+                    sequence_.compare(sequence_.size() - 2, 2, "\x1b\\") == 0);
+        }
+        return true;  // ESC and one character
+    }
+
+    void apply(const std::string& s) {
+        if (s[1] != '[') {
+            return;
+        }
+        const char final_byte = s.back();
+        const std::string params = s.substr(2, s.size() - 3);
+        if (!params.empty() && params[0] == '?') {
+            return;  // modes: the cursor shown or hidden
+        }
+        std::vector<int> numbers{0};
+        for (const char c : params) {
+            if (c == ';') {
+                numbers.push_back(0);
+            } else if (c >= '0' && c <= '9') {
+                numbers.back() = numbers.back() * 10 + (c - '0');
+            }
+        }
+        const auto count = static_cast<std::size_t>(std::max(numbers[0], 1));
+        switch (final_byte) {
+            case 'A':
+                row_ -= std::min(row_, count);
+                break;
+            case 'B':
+                move_to_row(row_ + count);
+                break;
+            case 'C':
+                col_ += count;
+                break;
+            case 'D':
+                col_ -= std::min(col_, count);
+                break;
+            case 'H':
+            case 'f':
+                move_to_row(count - 1);
+                col_ =
+                    static_cast<std::size_t>(std::max(numbers.size() > 1 ? numbers[1] : 1, 1)) - 1;
+                break;
+            case 'K':
+                erase_in_line(numbers[0]);
+                break;
+            case 'J':
+                if (numbers[0] == 2) {
+                    rows_.assign(rows_.size(), std::string());
+                } else if (numbers[0] == 0) {
+                    erase_in_line(0);
+                    for (std::size_t r = row_ + 1; r < rows_.size(); ++r) {
+                        rows_[r].clear();
+                    }
+                }
+                break;
+            default:
+                break;  // colours and the like
+        }
+    }
+
+    void erase_in_line(int how) {
+        std::string& line = rows_[row_];
+        if (how == 0) {
+            line.resize(std::min(line.size(), col_));
+        } else if (how == 1) {
+            std::fill_n(line.begin(), std::min(line.size(), col_ + 1), ' ');
+        } else {
+            line.clear();
+        }
+    }
+
+    void move_to_row(std::size_t row) {
+        row_ = row;
+        if (rows_.size() <= row_) {
+            rows_.resize(row_ + 1);
+        }
+    }
+
+    void put(char c) {
+        switch (c) {
+            case '\r':
+                col_ = 0;
+                return;
+            case '\n':
+                move_to_row(row_ + 1);
+                return;
+            case '\b':
+                col_ -= std::min<std::size_t>(col_, 1);
+                return;
+            case '\a':
+                return;
+            default:
+                break;
+        }
+        std::string& line = rows_[row_];
+        if (line.size() <= col_) {
+            line.resize(col_ + 1, ' ');
+        }
+        line[col_++] = c;
+    }
+
+    std::vector<std::string> rows_{1};
+    std::size_t row_ = 0;
+    std::size_t col_ = 0;
+    std::string sequence_;  // an escape sequence not yet complete
+};
+
+constexpr std::string_view order_prompt = " -> Vvedit poryadok [n>=2]: ";
+constexpr std::string_view wait_text = "Press any key to continue . . . ";
+
+// Wine's start-up, and the console's, can take many seconds on a busy machine, and more the
+// first time, when the prefix is new.
+constexpr int first_start_ms = 180 * 1000;
+constexpr int appear_ms = 30 * 1000;
+constexpr int end_ms = 30 * 1000;
+
+// The answers of the worked example, each after its prompt.
+const char* const worked_example[][2] = {
+    {" -> Vvedit poryadok [n>=2]: ", "2"},
+    {"Enter [ 2 ] = ", "3"},
+    {"Enter [ 1 ] = ", "2"},
+    {"Enter [ 0 ] = ", "1"},
+    {" -> Vvedit poryadok [n>=2]: ", "3"},
+    {"Enter [ 3 ] = ", "1"},
+    {"Enter [ 2 ] = ", "0"},
+    {"Enter [ 1 ] = ", "-1"},
+    {"Enter [ 0 ] = ", "4"},
+};
+
+// What the program writes after the last answer: the worked example's output, after its prompts.
+std::string worked_results() {
+    const std::string output = example_output;
+    const std::string last_prompt = "Enter [ 0 ] = ";
+    return output.substr(output.rfind(last_prompt) + last_prompt.size());
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+class WineConsole : public testing::Test {
+  protected:
+    void SetUp() override { start(); }
+
+    void TearDown() override {
+        if (pid_ > 0 && !ended_) {
+            kill(-pid_, SIGKILL);  // the program and its console, which share its process group
+            waitpid(pid_, nullptr, 0);
+        }
+        if (slave_ >= 0) {
+            close(slave_);
+        }
+        if (master_ >= 0) {
+            close(master_);
+        }
+        pid_ = master_ = slave_ = -1;
+    }
+
+    // A new run on a new terminal, for a test that tries several.
+    void restart() {
+        TearDown();
+        ended_ = false;
+        screen_ = Screen();
+        first_row_ = 0;
+        start();
+    }
+
+    void start() {
+        const std::string exe = environment("POLYNOM_EXE");
+        const std::string wine = environment("POLYNOM_WINE");
+        // Never the user's own prefix: the build's, which the test run names.
+        ASSERT_FALSE(environment("WINEPREFIX").empty()) << "WINEPREFIX is not set";
+        ASSERT_FALSE(exe.empty()) << "POLYNOM_EXE is not set";
+        ASSERT_FALSE(wine.empty()) << "POLYNOM_WINE is not set";
+        winsize size{};
+        size.ws_row = 100;  // room for every line: the console never scrolls
+        size.ws_col = 200;
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        ASSERT_GE(pid_, 0) << std::strerror(errno);
+        if (pid_ == 0) {
+            // Ctrl-Z must reach the console as a key, not stop Wine.
+            termios settings{};
+            tcgetattr(STDIN_FILENO, &settings);
+            settings.c_cc[VSUSP] = _POSIX_VDISABLE;
+            tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+            // The console's code page 437, in which 0xE0 is the letter alpha.
+            setenv("LC_ALL", "C.UTF-8", 1);
+            setenv("TERM", "xterm", 1);
+            execlp(wine.c_str(), wine.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            const std::string failed = "cannot start " + wine + ": " + std::strerror(errno) + "\n";
+            static_cast<void>(write(STDOUT_FILENO, failed.data(), failed.size()));
+            _exit(127);
+        }
+        // The test's own hold on the terminal keeps unread input there after the program ends.
+        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave_, 0);
+    }
+
+    // Reads the screen until the console reads keys and shows the first prompt. Once Wine has
+    // brought a console up in this run of the tests, it does so again in a moment.
+    bool await_the_first_prompt() {
+        static bool wine_came_up = false;
+        const auto console_up = [this](const std::string&) { return console_reads_keys(); };
+        if (!await(console_up, wine_came_up ? appear_ms : first_start_ms)) {
+            return false;
+        }
+        wine_came_up = true;
+        if (!await_prompt(order_prompt)) {
+            return false;
+        }
+        // Wine's own lines may come first, on a new prefix: the dialogue starts at the prompt.
+        const std::string text = screen_.text();
+        first_row_ = static_cast<std::size_t>(
+            std::count(text.begin(),
+                       text.begin() + static_cast<std::ptrdiff_t>(text.find(order_prompt)), '\n'));
+        return true;
+    }
+
+    // The screen from the program's first prompt on.
+    [[nodiscard]] std::string dialogue() const { return screen_.text(first_row_); }
+    [[nodiscard]] std::vector<std::string> dialogue_lines() const {
+        return screen_.lines(first_row_);
+    }
+
+    void type(std::string_view keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    // Adds what has been drawn within `ms` milliseconds to the screen; false once the terminal
+    // is closed.
+    bool take_output(int ms) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) {
+            return true;
+        }
+        char buffer[4096];
+        const ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got <= 0) {
+            return false;
+        }
+        screen_.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+        return true;
+    }
+
+    // Reads the screen until `shown` holds; false after `ms` milliseconds without it.
+    bool await(const std::function<bool(const std::string&)>& shown, int ms = appear_ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!shown(screen_.text())) {
+            if (reaped()) {  // it will show nothing more: Wine did not start, or the run ended
+                take_output(100);
+                return shown(screen_.text());
+            }
+            if (std::chrono::steady_clock::now() > deadline || !take_output(50)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool await_text(std::string_view what, int ms = appear_ms) {
+        return await([&](const std::string& text) { return text.find(what) != std::string::npos; },
+                     ms);
+    }
+
+    // Whether the console has taken the terminal for its key input: it does so once the program
+    // first reads, a moment after the first prompt shows. What is typed before that, the terminal
+    // echoes itself and hands on with Enter turned into a line feed, which the console does not
+    // take for Enter: a user sees it go wrong, so the test waits as a user would.
+    bool console_reads_keys() const {
+        termios settings{};
+        return tcgetattr(slave_, &settings) == 0 &&
+               (settings.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
+    }
+
+    // Reads the screen until it shows `what` and the console reads keys.
+    bool await_prompt(std::string_view what, int ms = appear_ms) {
+        return await(
+            [&](const std::string& text) {
+                return text.find(what) != std::string::npos && console_reads_keys();
+            },
+            ms);
+    }
+
+    // The wait status, or -1 if the program is still running after `ms` milliseconds.
+    int ended_within(int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do {
+            if (reaped()) {
+                take_output(100);  // the console's last drawing
+                return status_;
+            }
+            take_output(10);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return -1;
+    }
+
+    // Whether the program has ended; its wait status is then in status_.
+    bool reaped() {
+        if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
+            ended_ = true;
+        }
+        return ended_;
+    }
+
+    // Answers each prompt of the worked example once the screen shows it and nothing more,
+    // typing key by key; `last_enter` is what the last answer's Enter is typed as.
+    void answer_the_worked_example(std::string_view last_enter = "\r") {
+        std::string transcript;  // the screen as it should be: prompts, and the answers echoed
+        const std::size_t steps = std::size(worked_example);
+        for (std::size_t step = 0; step < steps; ++step) {
+            const auto& [prompt, answer] = worked_example[step];
+            transcript += prompt;
+            ASSERT_TRUE(step == 0 ? await_the_first_prompt() : await_prompt(transcript))
+                << "no prompt " << prompt << " in\n"
+                << screen_.text();
+            EXPECT_EQ(ended_within(50), -1);
+            EXPECT_EQ(dialogue(), transcript) << "more than the prompt before the answer";
+            for (const char* key = answer; *key != '\0'; ++key) {
+                type(std::string_view(key, 1));
+            }
+            type(step + 1 == steps ? last_enter : "\r");
+            transcript += std::string(answer) + "\n";
+        }
+    }
+
+    // Types the whole worked example at once and reads the screen up to the wait.
+    void run_to_the_wait() {
+        ASSERT_TRUE(await_the_first_prompt()) << screen_.text();
+        type("2 3 2 1\r3 1 0 -1 4\r");
+        ASSERT_TRUE(await_text(wait_text)) << screen_.text();
+    }
+
+    // What the console left unread on the terminal, for whatever runs after it.
+    std::string left_behind() {
+        termios raw{};
+        tcgetattr(slave_, &raw);
+        const termios before = raw;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(slave_, TCSANOW, &raw);
+        char buffer[64];
+        const ssize_t got = read(slave_, buffer, sizeof buffer);
+        tcsetattr(slave_, TCSANOW, &before);
+        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int slave_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+    Screen screen_;
+    std::size_t first_row_ = 0;  // where the program's first prompt is on the screen
+};
+
+TEST_F(WineConsole, PromptsShowBeforeTheirAnswersAndTheResultsStayUntilAKey) {
+    // The last Enter comes with one more in the same write: typed ahead, it must not end the wait.
+    ASSERT_NO_FATAL_FAILURE(answer_the_worked_example("\r\r"));
+    ASSERT_TRUE(await_text(wait_text)) << screen_.text();
+    const std::string typed =
+        " -> Vvedit poryadok [n>=2]: 2\n"
+        "Enter [ 2 ] = 3\n"
+        "Enter [ 1 ] = 2\n"
+        "Enter [ 0 ] = 1\n"
+        " -> Vvedit poryadok [n>=2]: 3\n"
+        "Enter [ 3 ] = 1\n"
+        "Enter [ 2 ] = 0\n"
+        "Enter [ 1 ] = -1\n"
+        "Enter [ 0 ] = 4\n";
+    EXPECT_EQ(dialogue(), typed + worked_results() + std::string(wait_text));
+    EXPECT_EQ(ended_within(2000), -1) << "the Enter typed ahead, or the passing of time, ended "
+                                         "the wait";
+    type("q");
+    const int status = ended_within(end_ms);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The key is not echoed: the wait's line ends (its last space was only the cursor's place),
+    // and nothing follows.
+    EXPECT_EQ(dialogue(), typed + worked_results() +
+                              std::string(wait_text.substr(0, wait_text.size() - 1)) + "\n");
+}
+
+TEST_F(WineConsole, AnArrowOrALetterEndsTheWaitWithOneKeyPress) {
+    // The up arrow, three bytes on the terminal and two values from the console's key read; the
+    // letter alpha, whose code in the console's code page 437 is 0xE0, as is an arrow's first
+    // value on Windows.
+    const char* const keys[] = {"\x1b[A", "\xce\xb1", "q"};
+    for (const char* key : keys) {
+        SCOPED_TRACE(testing::PrintToString(std::string(key)));
+        if (key != keys[0]) {
+            ASSERT_NO_FATAL_FAILURE(restart());
+        }
+        ASSERT_NO_FATAL_FAILURE(run_to_the_wait());
+        type(key);
+        const int status = ended_within(end_ms);
+        ASSERT_TRUE(WIFEXITED(status)) << "one key press did not end the wait: " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(left_behind(), "");
+    }
+}
+
+TEST_F(WineConsole, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
+    // The keys typed before must be dropped before the text is shown: a key answered at once
+    // must never be dropped with them. The window is short, so try several times.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        if (round != 0) {
+            ASSERT_NO_FATAL_FAILURE(restart());
+        }
+        ASSERT_NO_FATAL_FAILURE(run_to_the_wait());
+        type("k");
+        const int status = ended_within(end_ms);
+        ASSERT_TRUE(WIFEXITED(status)) << "the key was dropped: " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+TEST_F(WineConsole, CtrlZThenEnterAtAPromptEndsTheInput) {
+    ASSERT_TRUE(await_the_first_prompt()) << screen_.text();
+    type("2\r3\r");
+    ASSERT_TRUE(await_prompt("Enter [ 1 ] = ")) << screen_.text();
+    type("\x1a");
+    type("\r");
+    const int status = ended_within(end_ms);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    // The prompt's line (with the echo of Ctrl-Z), then one line of message, and nothing more.
+    const std::vector<std::string> lines = dialogue_lines();
+    ASSERT_GE(lines.size(), 3U) << screen_.text();
+    EXPECT_EQ(lines.back(), "") << screen_.text();
+    EXPECT_EQ(lines[lines.size() - 2].rfind("polynom: ", 0), 0U) << screen_.text();
+    EXPECT_EQ(lines[lines.size() - 3].rfind("Enter [ 1 ] = ", 0), 0U) << screen_.text();
+    EXPECT_EQ(dialogue().find(wait_text), std::string::npos) << screen_.text();
+}
+
+TEST_F(WineConsole, AWordAtAPromptIsReportedAndTheSamePromptAskedAgain) {
+    ASSERT_TRUE(await_the_first_prompt()) << screen_.text();
+    type("two\r");
+    const auto asked_again = [](const std::string& text) {
+        return text.size() > order_prompt.size() &&
+               text.compare(text.size() - order_prompt.size(), order_prompt.size(), order_prompt) ==
+                   0 &&
+               text.find(order_prompt) != text.rfind(order_prompt);
+    };
+    ASSERT_TRUE(await(asked_again)) << screen_.text();
+    EXPECT_EQ(ended_within(50), -1);
+    // The word echoed, one line of message, and the prompt again with nothing after it.
+    const std::vector<std::string> lines = dialogue_lines();
+    ASSERT_EQ(lines.size(), 3U) << screen_.text();
+    EXPECT_EQ(lines[1].rfind("polynom: ", 0), 0U) << lines[1];
+    EXPECT_EQ(dialogue(),
+              std::string(order_prompt) + "two\n" + lines[1] + "\n" + std::string(order_prompt));
+}
+
+}  // namespace
