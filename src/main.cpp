@@ -35,7 +35,7 @@ int finish(Console& con, int status, std::string_view what) {
         size += n;
     };
     // The end of input typed after a prompt: the message starts a line of its own.
-    if (status == status_input_ended && con.one_screen && con.out.line_open()) {
+    if (status == status_input_ended && con.input_can_end_on_a_prompt_line && con.out.line_open()) {
         put("\n");
     }
     put("polynom: ");

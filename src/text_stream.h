@@ -218,9 +218,10 @@ struct Console {
     TextIn& in;
     TextOut& out;
     std::ostream& err;
-    // Output and error show on one terminal, so that a message after an unfinished line of the
-    // output (a prompt answered by the end of input) needs a line of its own.
-    bool one_screen = false;
+    // The end of input can be typed on the line of a prompt and leave it open there (Ctrl-D on
+    // a terminal that shows both output and error), so that a message after it needs a line of
+    // its own.
+    bool input_can_end_on_a_prompt_line = false;
 
     // Writes `message`, whole lines, to err in one write, after what the output holds: a message
     // follows the prompt that it answers, as std::cerr follows std::cout.

@@ -51,7 +51,7 @@ TEST(Run, InputEndingEarlyEndsTheRunWithStatusOne) {
 struct OneScreen {
     explicit OneScreen(const std::string& typed, bool terminal) : input(typed) {
         in.tie(&out);
-        con.one_screen = terminal;
+        con.input_can_end_on_a_prompt_line = terminal;
     }
     std::istringstream input;
     std::ostringstream screen;
