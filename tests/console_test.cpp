@@ -17,6 +17,7 @@
 #include <string>
 
 #include "console.h"
+#include "pseudo_terminal.h"
 #include "text_stream.h"
 #include "worked_example.h"
 
@@ -137,25 +138,11 @@ class Terminal : public testing::Test {
         start(shell_prefix, as_a_job);
     }
 
-    void type(const std::string& keys) {
-        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
+    void type(const std::string& keys) { ASSERT_TRUE(type_on(master_, keys)); }
 
     // Adds what the program has written within `ms` milliseconds to the screen; false once the
     // terminal is closed.
-    bool take_output(int ms) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) {
-            return true;
-        }
-        char buffer[4096];
-        const ssize_t got = read(master_, buffer, sizeof buffer);
-        if (got <= 0) {
-            return false;
-        }
-        screen_.append(buffer, static_cast<std::size_t>(got));
-        return true;
-    }
+    bool take_output(int ms) { return read_shown(master_, ms, screen_); }
 
     // Reads the screen until `what` has appeared; false after a few seconds without it.
     bool await(const std::string& what) {

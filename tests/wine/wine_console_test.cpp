@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pseudo_terminal.h"
 #include "worked_example.h"
 
 namespace {
@@ -308,24 +309,15 @@ class WineConsole : public testing::Test {
         return screen_.lines(first_row_);
     }
 
-    void type(std::string_view keys) {
-        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
+    void type(std::string_view keys) { ASSERT_TRUE(type_on(master_, keys)); }
 
     // Adds what has been drawn within `ms` milliseconds to the screen; false once the terminal
     // is closed.
     bool take_output(int ms) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) {
-            return true;
-        }
-        char buffer[4096];
-        const ssize_t got = read(master_, buffer, sizeof buffer);
-        if (got <= 0) {
-            return false;
-        }
-        screen_.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-        return true;
+        std::string drawn;
+        const bool open = read_shown(master_, ms, drawn);
+        screen_.feed(drawn);
+        return open;
     }
 
     // Reads the screen until `shown` holds; false after `ms` milliseconds without it.
