@@ -507,7 +507,8 @@ TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
     const Outcome r = run_polynom(typed, "ulimit -v 131072; ");
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, "polynom: not enough memory for the coefficients\n");
-    EXPECT_TRUE(ends_with(r.out, " ] = ")) << "the last prompt was lost";
+    // The storage grows eightfold past 2^20 values; past 2^23 the next step is more than is left.
+    EXPECT_TRUE(ends_with(r.out, "Enter [ 11611392 ] = ")) << "the last prompt was lost";
 }
 
 TEST(Program, LostOutputIsReportedWithStatusTwo) {
