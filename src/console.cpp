@@ -52,6 +52,9 @@ int write_some(const char* data, std::size_t size) {
     _doserrno = 0;  // so that write_failure() sees this write's error, not an older one
     return _write(1, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }
+bool one_terminal() {
+    return _isatty(0) != 0 && _isatty(1) != 0 && _isatty(2) != 0;
+}
 // Ctrl-Z ends the input only with Enter, whose echo ends the prompt's line.
 bool input_can_end_on_a_prompt_line() {
     return false;
@@ -74,9 +77,12 @@ ssize_t read_some(char* data, std::size_t size) {
 ssize_t write_some(const char* data, std::size_t size) {
     return ::write(STDOUT_FILENO, data, size);
 }
+bool one_terminal() {
+    return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
+}
 // Ctrl-D ends the input on a terminal without a line end, right after a prompt.
 bool input_can_end_on_a_prompt_line() {
-    return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
+    return one_terminal();
 }
 // A closed pipe ends the program by SIGPIPE before a write can fail, unless SIGPIPE is ignored.
 std::string write_failure() {
@@ -165,7 +171,7 @@ Console& standard_console() {
     static TextIn in(source);
     static Console console = [] {
         in.tie(&out);
-        return Console{in, out, std::cerr, input_can_end_on_a_prompt_line()};
+        return Console{in, out, std::cerr, one_terminal(), input_can_end_on_a_prompt_line()};
     }();
     return console;
 }

@@ -26,6 +26,7 @@ TextOut& TextOut::write_long(std::string_view s) {
     flush();
     if (s.size() > buffer_.size()) {
         line_open_ = s.back() != '\n';
+        sent_ += s.size();
         sink_.write(s.data(), s.size());
     } else {
         std::memcpy(buffer_.data(), s.data(), s.size());
@@ -39,6 +40,7 @@ void TextOut::flush() {
         const std::size_t size = used_;
         used_ = 0;  // a failed write loses the text rather than writing it twice
         line_open_ = buffer_[size - 1] != '\n';
+        sent_ += size;
         sink_.write(buffer_.data(), size);
     }
 }
@@ -66,6 +68,7 @@ bool TextIn::fill() {
     }
     if (tied_ != nullptr) {
         tied_->flush();
+        written_at_read_ = tied_->written();
     }
     const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
     if (got == 0) {
@@ -207,7 +210,9 @@ void TextIn::skip_line() {
 }
 
 void Console::report(std::string_view message) {
+    const bool own_line = one_terminal && out.line_open() && in.output_since_last_read();
     out.flush();
-    err.write(message.data(), static_cast<std::streamsize>(message.size()));
+    const std::string line = own_line ? "\n" + std::string(message) : std::string(message);
+    err.write(line.data(), static_cast<std::streamsize>(line.size()));
     err.flush();
 }

@@ -123,6 +123,8 @@ class TextOut {
     [[nodiscard]] bool line_open() const {
         return used_ != 0 ? buffer_[used_ - 1] != '\n' : line_open_;
     }
+    // How many bytes have been written so far, flushed or not.
+    [[nodiscard]] std::size_t written() const { return sent_ + used_; }
 
     // The buffer is never smaller.
     static constexpr std::size_t least_buffer_size = 128;
@@ -165,6 +167,7 @@ class TextOut {
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     bool line_open_ = false;  // of what has gone to the sink
+    std::size_t sent_ = 0;    // bytes handed to the sink
 };
 
 class TextIn {
@@ -189,6 +192,12 @@ class TextIn {
     };
     [[nodiscard]] const Rejected& rejected() const { return rejected_; }
 
+    // Whether the tied output has been written to since the input last read from its source:
+    // on a terminal, text typed ahead was echoed before the prompts written after it.
+    [[nodiscard]] bool output_since_last_read() const {
+        return tied_ != nullptr && tied_->written() != written_at_read_;
+    }
+
     // Drop the rest of the current line, its end included.
     void skip_line();
 
@@ -210,6 +219,7 @@ class TextIn {
     bool at_end_ = false;
     bool start_checked_ = false;
     TextOut* tied_ = nullptr;
+    std::size_t written_at_read_ = 0;  // the tied output's written() at the last read
     Rejected rejected_;
 };
 
@@ -218,13 +228,16 @@ struct Console {
     TextIn& in;
     TextOut& out;
     std::ostream& err;
+    // Input, output and error are one terminal, which echoes what is typed, line by line.
+    bool one_terminal = false;
     // The end of input can be typed on the line of a prompt and leave it open there (Ctrl-D on
-    // a terminal that shows both output and error), so that a message after it needs a line of
-    // its own.
+    // such a terminal), so that a message after it needs a line of its own.
     bool input_can_end_on_a_prompt_line = false;
 
     // Writes `message`, whole lines, to err in one write, after what the output holds: a message
-    // follows the prompt that it answers, as std::cerr follows std::cout.
+    // follows the prompt that it answers, as std::cerr follows std::cout. On one terminal, where
+    // that prompt came after the echo of the text it answers (typed ahead, or on the line of an
+    // earlier answer), the message starts a line of its own.
     void report(std::string_view message);
 };
 

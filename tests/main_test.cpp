@@ -1,7 +1,10 @@
 // The whole run in-process: the worked example and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "worked_example.h"
 
@@ -82,6 +85,49 @@ TEST(Run, EndOfInputAfterAPromptIsReportedAfterIt) {
         EXPECT_EQ(run(run_on.con, nullptr), status_input_ended);
         EXPECT_EQ(run_on.screen.str(), prompts + (terminal ? "\n" : "") + message);
     }
+}
+
+// A terminal's input as a user types it after each prompt: one line a read, echoed on the
+// screen as the terminal echoes it.
+class TypedLines : public ByteSource {
+  public:
+    TypedLines(std::vector<std::string> lines, std::ostream& screen)
+        : lines_(std::move(lines)), screen_(screen) {}
+    std::size_t read(char* data, std::size_t size) override {
+        if (next_ == lines_.size()) {
+            return 0;
+        }
+        const std::string& line = lines_[next_++];
+        screen_ << line;
+        return line.copy(data, size);
+    }
+
+  private:
+    std::vector<std::string> lines_;
+    std::ostream& screen_;
+    std::size_t next_ = 0;
+};
+
+TEST(Run, OnATerminalAMessageAfterAnOpenPromptStartsALineOfItsOwn) {
+    // "1,5" answers the first prompt with 1; the next prompt, written after the echo of the
+    // line, gets ",5", and its message goes below it. "x" is answered on its prompt's line.
+    std::ostringstream screen;
+    TypedLines typed({"2\n", "1,5\n", "x\n", "3 2\n", "2 1 1 1\n"}, screen);
+    StreamSink sink(screen);
+    TextIn in(typed);
+    TextOut out(sink);
+    in.tie(&out);
+    Console con{in, out, screen, true};
+    EXPECT_EQ(run(con, nullptr), status_ok);
+    const std::string expected_start =
+        " -> Vvedit poryadok [n>=2]: 2\n"
+        "Enter [ 2 ] = 1,5\n"
+        "Enter [ 1 ] = \n"
+        "polynom: \",5\" is not a number: use a point, as in 1.5; rest of line skipped\n"
+        "Enter [ 1 ] = x\n"
+        "polynom: \"x\" is not a number; rest of line skipped\n"
+        "Enter [ 1 ] = 3 2\n";
+    EXPECT_EQ(screen.str().substr(0, expected_start.size()), expected_start);
 }
 
 class FailingSink : public ByteSink {
