@@ -146,6 +146,9 @@ void release_memory_reserve() {
     std::set_new_handler(nullptr);  // the request is tried once more, then fails as usual
 }
 
+// What the wait shows, on every platform.
+constexpr std::string_view wait_text = "Press any key to continue . . . ";
+
 }  // namespace
 
 bool prepare_process() {
@@ -199,7 +202,7 @@ void wait_for_key(TextOut& out) {
     // soon as the text shows is never dropped with them.
     out.flush();
     FlushConsoleInputBuffer(input);
-    out << "Press any key to continue . . . ";
+    out << wait_text;
     out.flush();
     ConsoleKeys keys;
     read_key_press(keys);
@@ -209,8 +212,6 @@ void wait_for_key(TextOut& out) {
 #else
 
 namespace {
-
-constexpr std::string_view wait_text = "Press any key to continue . . . ";
 
 // The terminal's settings while waiting, and the ones to put back; the signal handlers use them.
 termios saved_settings;
