@@ -144,10 +144,11 @@ class Terminal : public testing::Test {
     // terminal is closed.
     bool take_output(int ms) { return read_shown(master_, ms, screen_); }
 
-    // Reads the screen until `what` has appeared; false after a few seconds without it.
-    bool await(const std::string& what) {
+    // Reads the screen until `what` has appeared, at `from` or after; false after a few seconds
+    // without it.
+    bool await(const std::string& what, std::size_t from = 0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (screen_.find(what) == std::string::npos) {
+        while (screen_.find(what, from) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline || !take_output(100)) {
                 return false;
             }
@@ -193,6 +194,15 @@ class Terminal : public testing::Test {
         ASSERT_TRUE(await(wait_text)) << screen_;
     }
 
+    // Types `key` at the wait: the program ends with status 0, the terminal as it was.
+    void expect_the_key_to_end_the_wait(const std::string& key) {
+        type(key);
+        const int status = ended_within(5000);
+        ASSERT_TRUE(WIFEXITED(status)) << "the key did not end the wait: " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expect_settings_restored();
+    }
+
     void expect_settings_restored() {
         termios after{};
         ASSERT_EQ(tcgetattr(slave_, &after), 0);
@@ -203,17 +213,7 @@ class Terminal : public testing::Test {
     }
 
     // What the program left unread on the terminal, for whatever runs after it.
-    std::string left_behind() {
-        termios raw = before_;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(slave_, TCSANOW, &raw);
-        char buffer[64];
-        const ssize_t got = read(slave_, buffer, sizeof buffer);
-        tcsetattr(slave_, TCSANOW, &before_);
-        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
-    }
+    std::string left_behind() { return unread_on(slave_); }
 
     pid_t pid_ = -1;
     int master_ = -1;
@@ -251,11 +251,7 @@ TEST_F(Terminal, DialogueLooksAsTypedAndWaitsForOneKeyWithoutEcho) {
     termios waiting{};
     ASSERT_EQ(tcgetattr(slave_, &waiting), 0);
     EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0U) << "a key would need Enter, or echo";
-    type("q");
-    const int status = ended_within(5000);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    expect_settings_restored();
+    ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("q"));
     const std::string after_wait = screen_.substr(screen_.find(wait_text) + std::strlen(wait_text));
     EXPECT_EQ(after_wait.find('q'), std::string::npos) << "the key was echoed";
     EXPECT_EQ(left_behind(), "");
@@ -266,11 +262,7 @@ TEST_F(Terminal, KeysThatSendSequencesCountAsOneAndLeaveNothingBehind) {
         SCOPED_TRACE(key);
         restart();
         run_to_the_wait();
-        type(key);
-        const int status = ended_within(5000);
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        expect_settings_restored();
+        ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait(key));
         EXPECT_EQ(left_behind(), "");
     }
 }
@@ -279,10 +271,7 @@ TEST_F(Terminal, KeysTypedBeforeTheWaitDoNotEndIt) {
     type(std::string(example_input) + "\n");  // all typed ahead, and one Enter too many
     ASSERT_TRUE(await(wait_text)) << screen_;
     EXPECT_EQ(ended_within(300), -1) << "the early Enter ended the wait";
-    type(" ");
-    const int status = ended_within(5000);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_the_key_to_end_the_wait(" ");
 }
 
 TEST_F(Terminal, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
@@ -293,11 +282,7 @@ TEST_F(Terminal, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
         restart();
         type(example_input);
         ASSERT_TRUE(await(wait_text)) << screen_;
-        type("k");
-        const int status = ended_within(5000);
-        ASSERT_TRUE(WIFEXITED(status)) << "the key was dropped: " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        expect_settings_restored();
+        ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("k")) << "the key was dropped";
     }
 }
 
@@ -309,11 +294,7 @@ TEST_F(Terminal, SignalThatTheParentIgnoresStaysIgnoredDuringTheWait) {
     EXPECT_EQ(ended_within(300), -1) << "an ignored Ctrl-C ended the wait";
     kill(pid_, SIGINT);
     EXPECT_EQ(ended_within(300), -1) << "an ignored SIGINT ended the wait";
-    type("k");
-    const int status = ended_within(5000);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    expect_settings_restored();
+    expect_the_key_to_end_the_wait("k");
 }
 
 TEST_F(Terminal, CtrlZAtTheWaitGivesTheShellItsTerminalAndFgWaitsAgain) {
@@ -325,22 +306,12 @@ TEST_F(Terminal, CtrlZAtTheWaitGivesTheShellItsTerminalAndFgWaitsAgain) {
     expect_settings_restored();
     const std::size_t stopped_at = screen_.size();
     type("fg\n");
-    const auto shown_again = [&] {
-        return screen_.find(wait_text, stopped_at) != std::string::npos;
-    };
-    for (int waited = 0; waited < 10000 && !shown_again(); waited += 10) {
-        take_output(10);
-    }
-    EXPECT_TRUE(shown_again()) << "no wait text after fg: " << screen_;
+    EXPECT_TRUE(await(wait_text, stopped_at)) << "no wait text after fg: " << screen_;
     termios waiting{};
     ASSERT_EQ(tcgetattr(slave_, &waiting), 0);
     EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0U) << "the key mode did not come back";
     EXPECT_EQ(ended_within(300), -1) << "ended without a key";
-    type("k");
-    const int status = ended_within(5000);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    expect_settings_restored();
+    expect_the_key_to_end_the_wait("k");
 }
 
 TEST_F(Terminal, SignalDuringTheWaitRestoresTheSettings) {

@@ -3,6 +3,7 @@
 #define POLYNOM_TESTS_PSEUDO_TERMINAL_H
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -27,6 +28,22 @@ inline bool read_shown(int master, int ms, std::string& shown) {
     }
     shown.append(buffer, static_cast<std::size_t>(got));
     return true;
+}
+
+// What is left unread on the terminal whose other side is `slave`, for whatever runs after the
+// program: read at once, without waiting for a line, the terminal's settings kept.
+inline std::string unread_on(int slave) {
+    termios settings{};
+    tcgetattr(slave, &settings);
+    termios raw = settings;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &raw);
+    char buffer[64];
+    const ssize_t got = read(slave, buffer, sizeof buffer);
+    tcsetattr(slave, TCSANOW, &settings);
+    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
 }
 
 #endif  // POLYNOM_TESTS_PSEUDO_TERMINAL_H

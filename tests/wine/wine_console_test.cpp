@@ -408,19 +408,7 @@ class WineConsole : public testing::Test {
     }
 
     // What the console left unread on the terminal, for whatever runs after it.
-    std::string left_behind() {
-        termios raw{};
-        tcgetattr(slave_, &raw);
-        const termios before = raw;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(slave_, TCSANOW, &raw);
-        char buffer[64];
-        const ssize_t got = read(slave_, buffer, sizeof buffer);
-        tcsetattr(slave_, TCSANOW, &before);
-        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
-    }
+    std::string left_behind() { return unread_on(slave_); }
 
     pid_t pid_ = -1;
     int master_ = -1;
