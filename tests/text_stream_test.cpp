@@ -43,6 +43,11 @@ class FailingSink : public ByteSink {
 struct Token {
     bool ok;
     double value;
+
+    bool operator==(const Token& other) const { return ok == other.ok && value == other.value; }
+    friend std::ostream& operator<<(std::ostream& os, const Token& t) {
+        return t.ok ? os << t.value : os << "bad";
+    }
 };
 
 std::vector<Token> read_all(ByteSource& source, std::size_t buffer_size) {
@@ -62,23 +67,28 @@ std::vector<Token> read_all(ByteSource& source, std::size_t buffer_size) {
     return tokens;
 }
 
+// The tokens of `text` read through a buffer of `buffer_size`: handed over whole, or `step`
+// bytes a read.
+std::vector<Token> read_whole(const std::string& text, std::size_t buffer_size) {
+    std::istringstream whole(text);
+    StreamSource source(whole);
+    return read_all(source, buffer_size);
+}
+std::vector<Token> read_trickled(const std::string& text, std::size_t step,
+                                 std::size_t buffer_size) {
+    TrickleSource trickle(text, step, nullptr);
+    return read_all(trickle, buffer_size);
+}
+
 TEST(TextIn, NumbersSplitAcrossReadsAndBuffersReadTheSame) {
     // Each bad token ends its line, which is skipped after it.
     std::string text = "1 -2.5\n+.5e+3 1e\n0x10\n00000000000000000000000000000000000000001.25 ";
     text += std::string(200, '7') + "e-190 1e-400\t\v\f\r 1e400\n.\n-\n4.9e-324 3";
-    std::istringstream whole(text);
-    StreamSource whole_source(whole);
-    const std::vector<Token> expected = read_all(whole_source, 1 << 16);
+    const std::vector<Token> expected = read_whole(text, 1 << 16);
     ASSERT_EQ(expected.size(), 14U);
     for (const std::size_t step : {1, 2, 3, 7, 64}) {
         for (const std::size_t buffer : {16, 17, 1 << 16}) {
-            TrickleSource trickle(text, step, nullptr);
-            const std::vector<Token> got = read_all(trickle, buffer);
-            ASSERT_EQ(got.size(), expected.size()) << step << ' ' << buffer;
-            for (std::size_t i = 0; i < got.size(); ++i) {
-                EXPECT_EQ(got[i].ok, expected[i].ok) << i;
-                EXPECT_EQ(got[i].value, expected[i].value) << i;
-            }
+            EXPECT_EQ(read_trickled(text, step, buffer), expected) << step << ' ' << buffer;
         }
     }
 }
@@ -89,21 +99,13 @@ TEST(TextIn, LongNumbersThatArriveInPiecesReadAsAWhole) {
     const std::string digits(5000, '3');
     const std::string text = "0." + digits + " " + digits + "e-4997x\n-0." + digits + "e+" +
                              std::string(5000, '0') + "1";
-    std::istringstream whole(text);
-    StreamSource whole_source(whole);
-    const std::vector<Token> expected = read_all(whole_source, 1 << 16);
+    const std::vector<Token> expected = read_whole(text, 1 << 16);
     // The second takes "e-4997" and leaves "x" to fail.
     ASSERT_EQ(expected.size(), 4U);
     EXPECT_TRUE(expected[0].ok && expected[1].ok && !expected[2].ok && expected[3].ok);
     EXPECT_DOUBLE_EQ(expected[1].value, 1000.0 / 3);
     for (const std::size_t step : {1, 7, 4096}) {
-        TrickleSource trickle(text, step, nullptr);
-        const std::vector<Token> got = read_all(trickle, 16);
-        ASSERT_EQ(got.size(), expected.size()) << step;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].ok, expected[i].ok) << step << ' ' << i;
-            EXPECT_EQ(got[i].value, expected[i].value) << step << ' ' << i;
-        }
+        EXPECT_EQ(read_trickled(text, step, 16), expected) << step;
     }
 }
 
@@ -149,18 +151,10 @@ TEST(TextIn, TellsWhatItRejected) {
 TEST(TextIn, UTF8ByteOrderMarkAtTheStartIsSkippedWhereverTheReadsCutIt) {
     const std::string text = "2 -1.5\nx 3\n";
     const std::string marked = "\xEF\xBB\xBF" + text;
-    std::istringstream plain(text);
-    StreamSource plain_source(plain);
-    const std::vector<Token> expected = read_all(plain_source, 16);
+    const std::vector<Token> expected = read_whole(text, 16);
     ASSERT_EQ(expected.size(), 3U);
     for (const std::size_t step : {1, 2, 3, 4, 64}) {
-        TrickleSource trickle(marked, step, nullptr);
-        const std::vector<Token> got = read_all(trickle, 16);
-        ASSERT_EQ(got.size(), expected.size()) << step;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].ok, expected[i].ok) << step << ' ' << i;
-            EXPECT_EQ(got[i].value, expected[i].value) << step << ' ' << i;
-        }
+        EXPECT_EQ(read_trickled(marked, step, 16), expected) << step;
     }
 }
 
@@ -185,9 +179,8 @@ TEST(TextIn, ByteOrderMarkElsewhereOrCutShortIsText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         for (const std::size_t step : {1, 64}) {
-            TrickleSource trickle(c.text, step, nullptr);
             std::vector<bool> ok;
-            for (const Token& t : read_all(trickle, 16)) {
+            for (const Token& t : read_trickled(c.text, step, 16)) {
                 ok.push_back(t.ok);
             }
             EXPECT_EQ(ok, c.ok) << step;
