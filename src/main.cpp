@@ -139,15 +139,16 @@ int answer_arguments(Console& con, int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    constexpr std::string_view no_memory = "polynom: not enough memory to start\n";
-    if (!prepare_process()) {
-        std::cerr.write(no_memory.data(), no_memory.size());
-        return status_out_of_memory;
-    }
     Console* con = nullptr;
-    try {
-        con = &standard_console();  // its buffers are the first storage that the run takes
-    } catch (const std::bad_alloc&) {
+    if (prepare_process()) {
+        try {
+            con = &standard_console();  // its buffers are the first storage that the run takes
+        } catch (const std::bad_alloc&) {
+            // reported below, as when not even the memory reserve could be had
+        }
+    }
+    if (con == nullptr) {
+        constexpr std::string_view no_memory = "polynom: not enough memory to start\n";
         std::cerr.write(no_memory.data(), no_memory.size());
         return status_out_of_memory;
     }
