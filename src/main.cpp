@@ -1,7 +1,5 @@
 // polynom: reads two polynomials, prints them, the derivative and the antiderivative of the
 // first, their sum and their difference, then waits for a key.
-#include <algorithm>
-#include <array>
 #include <iostream>
 #include <new>
 #include <ostream>
@@ -11,38 +9,21 @@
 
 #include "console.h"
 #include "main.h"
+#include "message.h"
 #include "poly.h"
 #include "text_stream.h"
 
 namespace {
 
 // The run's last words: what the output still holds, then one line on the error stream. A
-// failure of the output itself takes the place of the failure being reported.
+// failure of the output itself takes the place of the failure being reported; the output then
+// holds nothing more to write.
 int finish(Console& con, int status, std::string_view what) {
-    if (status != status_output_failed) {
-        try {
-            con.out.flush();
-        } catch (const output_failed& e) {
-            return finish(con, status_output_failed, e.what());
-        }
+    try {
+        report(con, Message{what});
+    } catch (const output_failed& e) {
+        return finish(con, status_output_failed, e.what());
     }
-    // Built without allocating, since this may be the way out of memory that ran out.
-    std::array<char, 200> line{};
-    std::size_t size = 0;
-    const auto put = [&](std::string_view s) {
-        const std::size_t n = std::min(s.size(), line.size() - 1 - size);
-        std::copy_n(s.data(), n, line.data() + size);
-        size += n;
-    };
-    // The end of input typed after a prompt: the message starts a line of its own.
-    if (status == status_input_ended && con.input_can_end_on_a_prompt_line && con.out.line_open()) {
-        put("\n");
-    }
-    put("polynom: ");
-    put(what);
-    line[size++] = '\n';
-    con.err.write(line.data(), static_cast<std::streamsize>(size));
-    con.err.flush();
     return status;
 }
 
@@ -123,8 +104,8 @@ int answer_arguments(Console& con, int argc, char* argv[]) {
     const int unexpected = is_option(argv[1]) ? 2 : 1;
     try {
         if (unexpected < argc) {
-            con.report(std::string("polynom: unexpected argument '") + argv[unexpected] +
-                       "'; see 'polynom --help'\n");
+            report(con, Message{"unexpected argument ", argv[unexpected], "; see 'polynom --help'",
+                                '\''});
             return status_bad_argument;
         }
         con.out << (argv[1] == std::string_view("--help") ? help_text
@@ -148,8 +129,7 @@ int main(int argc, char* argv[]) {
         }
     }
     if (con == nullptr) {
-        constexpr std::string_view no_memory = "polynom: not enough memory to start\n";
-        std::cerr.write(no_memory.data(), no_memory.size());
+        report(std::cerr, Message{"not enough memory to start"});
         return status_out_of_memory;
     }
     if (argc > 1) {

@@ -123,6 +123,93 @@ ScanResult scan_double(const char* first, const char* last, bool at_end, double&
 
 namespace {
 
+// What a token that the scan read as far as `result.end` is, where `last` ends it. The scan stops
+// early only where the text cannot go on as a number; where it took all of it and still refused
+// it, the text ends in a digit only when its value is out of range ("1e400", not "1e+").
+Whole whole(const char* last, ScanResult result) {
+    if (result.end != last) {
+        return Whole::not_a_number;
+    }
+    if (result.status == Scan::ok) {
+        return Whole::number;
+    }
+    return is_digit(last[-1]) ? Whole::out_of_range : Whole::not_a_number;
+}
+
+}  // namespace
+
+Whole read_whole(const char* first, const char* last, int& value) {
+    int read = 0;
+    const Whole what = whole(last, scan_int(first, last, true, read));
+    if (what == Whole::number) {
+        value = read;
+    }
+    return what;
+}
+
+Whole read_whole(const char* first, const char* last, double& value) {
+    // The common token, a plain decimal with or without a minus, goes straight to fast_float,
+    // which reads it as strtod does; the scan takes the rest (a plus sign, the words inf and
+    // nan, which fast_float would read too, and text that is not a number).
+    const char* digit = first != last && *first == '-' ? first + 1 : first;
+    if (digit != last && (is_digit(*digit) || *digit == '.')) {
+        double parsed = 0.0;
+        const auto result = fast_float::from_chars(first, last, parsed);
+        if (result.ec == std::errc{} && result.ptr == last && !std::isinf(parsed)) {
+            value = parsed;
+            return Whole::number;
+        }
+    }
+    double read = 0.0;
+    const Whole what = whole(last, scan_double(first, last, true, read));
+    if (what == Whole::number) {
+        value = read;
+    }
+    return what;
+}
+
+bool NumberStart::take(char c) {
+    const bool digit = is_digit(c);
+    const bool sign = is_sign(c);
+    const bool e = c == 'e' || c == 'E';
+    switch (state_) {
+        case start:
+            state_ = digit ? mantissa : sign ? signed_start : c == '.' ? point : dead;
+            break;
+        case signed_start:
+            state_ = digit ? mantissa : c == '.' ? point : dead;
+            break;
+        case point:
+            state_ = digit ? fraction : dead;
+            break;
+        case mantissa:
+            state_ = digit ? mantissa : c == '.' ? fraction : e ? exponent : dead;
+            break;
+        case fraction:
+            state_ = digit ? fraction : e ? exponent : dead;
+            break;
+        case exponent:
+            state_ = digit ? exponent_digits : sign ? signed_exponent : dead;
+            break;
+        case signed_exponent:
+        case exponent_digits:
+            state_ = digit ? exponent_digits : dead;
+            break;
+        case int_start:
+            state_ = digit ? int_digits : sign ? int_signed : dead;
+            break;
+        case int_signed:
+        case int_digits:
+            state_ = digit ? int_digits : dead;
+            break;
+        case dead:
+            break;
+    }
+    return state_ != dead;
+}
+
+namespace {
+
 // The exactly rounded conversion, printf's "%.6g".
 char* format_exactly(char* out, double value) {
 #if defined(__cpp_lib_to_chars)

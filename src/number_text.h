@@ -27,6 +27,45 @@ struct ScanResult {
 ScanResult scan_int(const char* first, const char* last, bool at_end, int& value);
 ScanResult scan_double(const char* first, const char* last, bool at_end, double& value);
 
+enum class Whole {
+    number,        // all of it one number, stored in the value
+    out_of_range,  // all of it a number's text, but beyond the range of its type
+    not_a_number,  // not, or not all of it, a number of the kind asked for
+};
+
+// Read [first, last), a whole token, as one number: where the stream's extraction would take
+// all of it and store a value, the same value is stored; otherwise nothing is.
+Whole read_whole(const char* first, const char* last, int& value);
+Whole read_whole(const char* first, const char* last, double& value);
+
+// Whether text taken one character at a time can still become a number that the extraction
+// takes whole: [sign] digits for an int; for a double, [sign] digits [. digits] [e [sign] digits]
+// with a digit before or after the point. Once it cannot, no more text will make it one.
+class NumberStart {
+  public:
+    explicit NumberStart(bool whole_number) : state_(whole_number ? int_start : start) {}
+
+    // False once the text taken so far, `c` included, can no longer become such a number.
+    bool take(char c);
+
+  private:
+    enum State : unsigned char {
+        start,            // nothing yet
+        signed_start,     // a sign
+        point,            // a point, no digit yet
+        mantissa,         // digits
+        fraction,         // digits and a point, in either order
+        exponent,         // the e
+        signed_exponent,  // the e and its sign
+        exponent_digits,  // the e, perhaps a sign, digits
+        int_start,
+        int_signed,
+        int_digits,
+        dead,
+    };
+    State state_;
+};
+
 // Room enough for any result of the formatters below.
 constexpr std::size_t max_number_chars = 32;
 

@@ -2,6 +2,7 @@
 #include "poly.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -12,59 +13,52 @@
 #include <utility>
 
 #include "console.h"
+#include "message.h"
 
 namespace {
 
 constexpr int max_order = INT_MAX - 1;  // the count, order + 1, must fit an int
 
-// One line about text rejected at a prompt, under 80 columns however long the text: the text
-// quoted (cut to fit, a control character shown as '?', so that none reaches the terminal), what
-// is wrong with it, and what is done about it.
-std::string complaint(std::string_view text, std::string_view problem) {
-    constexpr std::string_view head = "polynom: \"";
-    constexpr std::string_view tail = "; rest of line skipped\n";
-    constexpr std::string_view cut = "...";
-    constexpr std::size_t columns = 79;  // the line end aside
-    const std::size_t room =
-        std::min<std::size_t>(24, columns - head.size() - 1 - problem.size() - (tail.size() - 1));
-    bool shortened = false;
-    if (text.size() > room) {
-        std::size_t keep = room - cut.size();
-        while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0U) == 0x80U) {
-            --keep;  // not inside a UTF-8 character
-        }
-        text = text.substr(0, keep);
-        shortened = true;
-    }
-    std::string line(head);
-    for (const char c : text) {
-        line += static_cast<unsigned char>(c) < 0x20 || c == '\x7f' ? '?' : c;
-    }
-    if (shortened) {
-        line += cut;
-    }
-    line += '"';
-    line += problem;
-    line += tail;
-    return line;
-}
+// What is wrong with text rejected at a prompt, and what is done about it.
+constexpr std::string_view not_whole = " is not a whole number; rest of line skipped";
+constexpr std::string_view too_large_an_order = " is too large an order; rest of line skipped";
 
 std::string_view problem_with(const TextIn::Rejected& rejected, int /*kind*/) {
     if (!rejected.out_of_range) {
-        return " is not a whole number";
+        return not_whole;
     }
-    return rejected.text[0] == '-' ? " is out of range" : " is too large an order";
+    return rejected.text[0] == '-' ? " is out of range; rest of line skipped" : too_large_an_order;
+}
+
+// Text that would be a number with its comma a point: 1,5 typed for 1.5.
+bool decimal_comma(const TextIn::Rejected& rejected) {
+    std::array<char, TextIn::Rejected::max_chars> text{};
+    const std::size_t size = rejected.text.copy(text.data(), text.size());
+    const auto comma = std::find(text.begin(), text.begin() + size, ',');
+    if (!rejected.whole || comma == text.begin() + size) {
+        return false;
+    }
+    *comma = '.';
+    double value = 0;
+    return text::read_whole(text.data(), text.data() + size, value) == text::Whole::number;
 }
 
 std::string_view problem_with(const TextIn::Rejected& rejected, double /*kind*/) {
     if (rejected.out_of_range) {
-        return " is too large for a double";
+        return " is too large for a double; rest of line skipped";
     }
-    return rejected.text[0] == ',' ? " is not a number: use a point, as in 1.5"
-                                   : " is not a number";
+    return decimal_comma(rejected)
+               ? " is not a number: use a point, as in 1.5; rest of line skipped"
+               : " is not a number; rest of line skipped";
 }
 
-// Asks with `prompt` until a number is read; bad input is reported and its line dropped.
+// Reports text rejected at a prompt, quoted, and drops the rest of its line.
+void refuse(Console& con, std::string_view text, std::string_view problem) {
+    report(con, Message{"", text, problem, '"'});
+    con.in.skip_line();
+}
+
+// Asks with `prompt` until a number is read.
 template <class T, class Prompt>
 T ask(Console& con, Prompt prompt) {
     for (;;) {
@@ -74,8 +68,7 @@ T ask(Console& con, Prompt prompt) {
             return value;
         }
         const TextIn::Rejected& rejected = con.in.rejected();
-        con.report(complaint(rejected.text, problem_with(rejected, T{})));
-        con.in.skip_line();
+        refuse(con, rejected.text, problem_with(rejected, T{}));
     }
 }
 
@@ -134,8 +127,7 @@ void polynom::EnterN(Console& con) {
     for (;;) {
         const int order = ask<int>(con, [&] { con.out << " -> Vvedit poryadok [n>=2]: "; });
         if (order > max_order) {
-            con.report(complaint(std::to_string(order), " is too large an order"));
-            con.in.skip_line();
+            refuse(con, std::to_string(order), too_large_an_order);
         } else if (order >= 2) {
             release(koef);
             n = order + 1;

@@ -1,4 +1,4 @@
-// TextIn and TextOut over their byte sources and sinks, and the console's report of a message.
+// TextIn and TextOut over their byte sources and sinks.
 #include "text_stream.h"
 
 #include <algorithm>
@@ -111,16 +111,6 @@ void TextIn::check_start() {
     }
 }
 
-namespace {
-
-// The characters that a number can hold. A number's text ends at the first other one, so what
-// the extraction takes is settled once such a character (or the end of input) is in view.
-bool can_be_in_a_number(char c) {
-    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-}
-
-}  // namespace
-
 template <class T>
 bool TextIn::read_number(T& value) {
     for (;;) {
@@ -134,57 +124,65 @@ bool TextIn::read_number(T& value) {
             throw input_ended("the input ended before every number was entered");
         }
     }
-    // Past `settled`, bytes have not yet been looked at; before it, all can be in a number. A
-    // number that the buffer cuts short is scanned again only once its end is in view, so that a
-    // long one arriving in many reads costs time in proportion to its length.
-    std::size_t settled = 0;
+    // The text runs to the next white space. Where it goes on past what the buffer holds, more
+    // is read (the buffer grows for a long number) only while what has come can still become a
+    // number; `checked` bytes have been found so. Each byte is looked at once, however many reads
+    // a long number takes.
+    text::NumberStart start(std::is_same_v<T, int>);
+    std::size_t length = 0;
+    std::size_t checked = 0;
     for (;;) {
-        const char* first = buffer_.data() + begin_;
-        text::ScanResult result{};
-        if constexpr (std::is_same_v<T, int>) {
-            result = text::scan_int(first, buffer_.data() + end_, at_end_, value);
-        } else {
-            result = text::scan_double(first, buffer_.data() + end_, at_end_, value);
+        while (begin_ + length != end_ && !text::is_space(buffer_[begin_ + length])) {
+            ++length;
         }
-        if (result.status != text::Scan::more) {
-            const auto taken = static_cast<std::size_t>(result.end - first);
-            if (result.status == text::Scan::bad) {
-                reject(taken);
-            }
-            begin_ += taken;
-            return result.status == text::Scan::ok;
+        if (begin_ + length != end_) {
+            break;
         }
-        settled = std::max(settled, static_cast<std::size_t>(result.end - first));
-        do {
-            if (!fill()) {
-                break;  // at the end: the next scan takes the number as it stands
+        for (; checked != length; ++checked) {
+            if (!start.take(buffer_[begin_ + checked])) {
+                return reject_unheld(length);
             }
-            while (begin_ + settled != end_ && can_be_in_a_number(buffer_[begin_ + settled])) {
-                ++settled;
-            }
-        } while (begin_ + settled == end_);
+        }
+        if (!fill()) {
+            break;
+        }
     }
+    const char* first = buffer_.data() + begin_;
+    const text::Whole what = text::read_whole(first, first + length, value);
+    if (what != text::Whole::number) {
+        return reject(length, true, what);
+    }
+    begin_ += length;
+    return true;
 }
 
-void TextIn::reject(std::size_t taken) {
-    const auto length = [this] {
-        std::size_t n = 0;
-        while (begin_ + n != end_ && n != Rejected::max_chars &&
-               !text::is_space(buffer_[begin_ + n])) {
-            ++n;
+bool TextIn::reject(std::size_t length, bool whole, text::Whole what) {
+    const std::size_t kept = std::min(length, Rejected::max_chars);
+    rejected_.text.assign(buffer_.data() + begin_, kept);
+    rejected_.whole = whole && kept == length;
+    rejected_.out_of_range = what == text::Whole::out_of_range;
+    begin_ += length;
+    return false;
+}
+
+bool TextIn::reject_unheld(std::size_t length) {
+    reject(std::min(length, Rejected::max_chars), false, text::Whole::not_a_number);
+    std::string& text = rejected_.text;
+    for (;;) {
+        if (begin_ == end_ && !fill()) {
+            rejected_.whole = true;
+            break;
         }
-        return n;
-    };
-    // The rest of the text, up to its end, may still be on its way.
-    std::size_t n = length();
-    while (begin_ + n == end_ && n != Rejected::max_chars && fill()) {
-        n = length();
+        if (text::is_space(buffer_[begin_])) {
+            rejected_.whole = true;
+            break;
+        }
+        if (text.size() == Rejected::max_chars) {
+            break;  // the rest goes with its line
+        }
+        text += buffer_[begin_++];
     }
-    rejected_.text.assign(buffer_.data() + begin_, n);
-    // The extraction stops early in a number only where the text cannot go on (after a sign, a
-    // point, an e); past a digit it stops only because the value is out of range.
-    rejected_.out_of_range =
-        taken != 0 && buffer_[begin_ + taken - 1] >= '0' && buffer_[begin_ + taken - 1] <= '9';
+    return false;
 }
 
 bool TextIn::read(int& value) {
@@ -195,11 +193,13 @@ bool TextIn::read(double& value) {
 }
 
 void TextIn::skip_line() {
+    const auto line_end = [](char c) { return c == '\n' || c == '\r'; };
     for (;;) {
         const char* first = buffer_.data() + begin_;
-        const void* newline = std::memchr(first, '\n', end_ - begin_);
-        if (newline != nullptr) {
-            begin_ += static_cast<std::size_t>(static_cast<const char*>(newline) - first) + 1;
+        const char* last = buffer_.data() + end_;
+        const char* end = std::find_if(first, last, line_end);
+        if (end != last) {
+            begin_ += static_cast<std::size_t>(end - first) + 1;
             return;
         }
         begin_ = end_;
@@ -207,12 +207,4 @@ void TextIn::skip_line() {
             return;
         }
     }
-}
-
-void Console::report(std::string_view message) {
-    const bool own_line = one_terminal && out.line_open() && in.output_since_last_read();
-    out.flush();
-    const std::string line = own_line ? "\n" + std::string(message) : std::string(message);
-    err.write(line.data(), static_cast<std::streamsize>(line.size()));
-    err.flush();
 }

@@ -177,18 +177,22 @@ class TextIn {
     // Output to flush before the input waits for more, so that a prompt is seen first.
     void tie(TextOut* out) { tied_ = out; }
 
-    // Skip white space and read one number. False if the text there is not such a number: the
-    // characters the stream's extraction would take are gone, the rest stays, and rejected()
-    // tells what was there. Throws input_ended when the input ends before a number starts, and
-    // number_too_long when one number does not fit in memory.
+    // Skip white space and read the text up to the next white space (or the end of the input)
+    // as one number. True if all of it is a number of the kind asked for: the value is stored as
+    // the stream's extraction stores it. False otherwise: nothing is stored, rejected() tells
+    // what the text was, and the rest of its line is the caller's to skip. Throws input_ended
+    // when the input ends before a number starts, and number_too_long when one number does not
+    // fit in memory. Text that can no longer become a number is never held whole.
     bool read(int& value);
     bool read(double& value);
 
-    // What the last read that failed found where a number should start.
+    // What the last read that failed found.
     struct Rejected {
-        std::string text;           // up to the next white space, at most max_chars of it
-        bool out_of_range = false;  // a number, but beyond the range of its type
-        static constexpr std::size_t max_chars = 64;
+        std::string text;           // the text, its first max_chars bytes at most
+        bool whole = false;         // text holds all of it
+        bool out_of_range = false;  // a number's text, but beyond the range of its type
+        // Enough for the widest message to show as much as it can of any text.
+        static constexpr std::size_t max_chars = 320;
     };
     [[nodiscard]] const Rejected& rejected() const { return rejected_; }
 
@@ -198,16 +202,23 @@ class TextIn {
         return tied_ != nullptr && tied_->written() != written_at_read_;
     }
 
-    // Drop the rest of the current line, its end included.
+    // Drop the rest of the current line, its end (LF, or CR alone) included.
     void skip_line();
+
+    // Whether the input has ended: its source has nothing more to give.
+    [[nodiscard]] bool ended() const { return at_end_; }
 
   private:
     template <class T>
     bool read_number(T& value);
     // Keeps the unread bytes and appends what the source has; false at the end of input.
     bool fill();
-    // Notes the text at the start of the unread bytes, of which the extraction took `taken`.
-    void reject(std::size_t taken);
+    // Notes the text of `length` bytes that starts the unread bytes, and drops it; `whole` says
+    // that it is all of the text. Returns false, for read().
+    bool reject(std::size_t length, bool whole, text::Whole what);
+    // The same for text that can no longer become a number: as much more of it as a message
+    // can show is read, without holding more than that.
+    bool reject_unheld(std::size_t length);
     // Looks once at the first bytes of the input: skips a UTF-8 byte order mark, and throws
     // input_ended for UTF-16 text, which cannot be read as numbers.
     void check_start();
@@ -233,12 +244,6 @@ struct Console {
     // The end of input can be typed on the line of a prompt and leave it open there (Ctrl-D on
     // such a terminal), so that a message after it needs a line of its own.
     bool input_can_end_on_a_prompt_line = false;
-
-    // Writes `message`, whole lines, to err in one write, after what the output holds: a message
-    // follows the prompt that it answers, as std::cerr follows std::cout. On one terminal, where
-    // that prompt came after the echo of the text it answers (typed ahead, or on the line of an
-    // earlier answer), the message starts a line of its own.
-    void report(std::string_view message);
 };
 
 #endif  // POLYNOM_TEXT_STREAM_H

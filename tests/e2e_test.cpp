@@ -310,14 +310,14 @@ TEST(Program, InputEndingEarlyIsReportedWithStatusOne) {
 
 TEST(Program, MessagesFollowThePromptsTheyAnswerInOneFile) {
     // Both streams to one file, as in `polynom < in > log 2>&1`.
-    const Outcome r = run_polynom("2\n1,5\n2,25\n3\ntwo\n2 1 1 1\n", "", "> {out} 2>&1");
+    const Outcome r = run_polynom("2\n1,5\n1\n2,25\n2\n3\ntwo\n2 1 1 1\n", "", "> {out} 2>&1");
     EXPECT_EQ(r.status, 0);
     const std::string expected_start =
-        order_prompt + "Enter [ 2 ] = Enter [ 1 ] = " +
-        "polynom: \",5\" is not a number: use a point, as in 1.5; rest of line skipped\n" +
-        "Enter [ 1 ] = Enter [ 0 ] = " +
-        "polynom: \",25\" is not a number: use a point, as in 1.5; rest of line skipped\n" +
-        "Enter [ 0 ] = " + order_prompt +
+        order_prompt + "Enter [ 2 ] = " +
+        "polynom: \"1,5\" is not a number: use a point, as in 1.5; rest of line skipped\n" +
+        "Enter [ 2 ] = Enter [ 1 ] = " +
+        "polynom: \"2,25\" is not a number: use a point, as in 1.5; rest of line skipped\n" +
+        "Enter [ 1 ] = Enter [ 0 ] = " + order_prompt +
         "polynom: \"two\" is not a whole number; rest of line skipped\n" + order_prompt +
         "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = (1)*x^2 + (2)*x^1 + (3)\n";
     EXPECT_EQ(r.out.substr(0, native(expected_start).size()), native(expected_start));
@@ -339,7 +339,7 @@ TEST(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine) {
         {"2 inf", "polynom: \"inf\" is not a number; rest of line skipped\n"},
         {"2 1e+", "polynom: \"1e+\" is not a number; rest of line skipped\n"},
         {"2 0,5",
-         "polynom: \",5\" is not a number: use a point, as in 1.5; rest of line skipped\n"},
+         "polynom: \"0,5\" is not a number: use a point, as in 1.5; rest of line skipped\n"},
         // Cut to fit, and no control character reaches the terminal.
         {long_word,
          "polynom: \"wwwwwwwwwwwwwwwwwwwww...\" is not a whole number; rest of line skipped\n"},

@@ -109,10 +109,10 @@ class TypedLines : public ByteSource {
 };
 
 TEST(Run, OnATerminalAMessageAfterAnOpenPromptStartsALineOfItsOwn) {
-    // "1,5" answers the first prompt with 1; the next prompt, written after the echo of the
-    // line, gets ",5", and its message goes below it. "x" is answered on its prompt's line.
+    // "3 x" answers the first prompt with 3; the next prompt, written after the echo of the
+    // line, gets "x", and its message goes below it. "y" is answered on its prompt's line.
     std::ostringstream screen;
-    TypedLines typed({"2\n", "1,5\n", "x\n", "3 2\n", "2 1 1 1\n"}, screen);
+    TypedLines typed({"2\n", "3 x\n", "y\n", "2 1\n", "2 1 1 1\n"}, screen);
     StreamSink sink(screen);
     TextIn in(typed);
     TextOut out(sink);
@@ -121,12 +121,12 @@ TEST(Run, OnATerminalAMessageAfterAnOpenPromptStartsALineOfItsOwn) {
     EXPECT_EQ(run(con, nullptr), status_ok);
     const std::string expected_start =
         " -> Vvedit poryadok [n>=2]: 2\n"
-        "Enter [ 2 ] = 1,5\n"
+        "Enter [ 2 ] = 3 x\n"
         "Enter [ 1 ] = \n"
-        "polynom: \",5\" is not a number: use a point, as in 1.5; rest of line skipped\n"
-        "Enter [ 1 ] = x\n"
         "polynom: \"x\" is not a number; rest of line skipped\n"
-        "Enter [ 1 ] = 3 2\n";
+        "Enter [ 1 ] = y\n"
+        "polynom: \"y\" is not a number; rest of line skipped\n"
+        "Enter [ 1 ] = 2 1\n";
     EXPECT_EQ(screen.str().substr(0, expected_start.size()), expected_start);
 }
 

@@ -248,12 +248,12 @@ TEST(PolynomEntry, BadInputIsReportedAndItsLineSkipped) {
         {"2 inf\nnan\n3 2 1e\n1\n", {1, 2, 3}, 1, 3},
         {"2 3 2 1e+\n1", {1, 2, 3}, 1, 1},
         {"2 .\n3 2 1", {1, 2, 3}, 1, 1},
-        // The stream takes what forms a number and leaves the rest for the next read.
-        {"2 0x1p3\n2 1\n", {1, 2, 0}, 1, 1},  // 0, then x1p3 for x^1
-        {"2 3 1e5.5\n", {0.5, 1e5, 3}, 1, 0},
+        // A text only part of which is a number is refused whole.
+        {"2 0x1p3\n3 2 1\n", {1, 2, 3}, 1, 1},
+        {"2 3 1e5.5\n2 1\n", {1, 2, 3}, 1, 1},
+        {"2.5 3 2 1\n2 3 2 1\n", {1, 2, 3}, 2, 1},
         {"2 +3 .5 5.\n", {5, 0.5, 3}, 1, 0},
         {"2 1e-400 -0 007\n", {7, -0.0, 0}, 1, 0},  // underflow reads as 0
-        {"2.5 3 2 1\n", {2, 3, 0.5}, 1, 0},         // the order 2, then .5 for x^2
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -272,6 +272,41 @@ TEST(PolynomEntry, BadInputIsReportedAndItsLineSkipped) {
         if (c.complaints > 0) {
             EXPECT_EQ(err.rfind("polynom: ", 0), 0U) << err;
         }
+    }
+}
+
+TEST(PolynomEntry, TextNotWhollyANumberIsRefusedWholeAndNothingOfItStored) {
+    // Each line typed after a refusal gives 3x^2 + 2x + 1; what the refused text held of a number
+    // must not be stored anywhere.
+    const struct {
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"2\n1,5\n3 2 1\n", "\"1,5\" is not a number: use a point, as in 1.5"},
+        {"2\n,5 7\n3 2 1\n", "\",5\" is not a number: use a point, as in 1.5"},
+        {"2.5\n2 3 2 1\n", "\"2.5\" is not a whole number"},
+        {"1e5\n2 3 2 1\n", "\"1e5\" is not a whole number"},
+        {"3abc\n2 3 2 1\n", "\"3abc\" is not a whole number"},
+        {"2,5\n2 3 2 1\n", "\"2,5\" is not a whole number"},
+        {"2 0x10\n3 2 1\n", "\"0x10\" is not a number"},
+        {"2 1-2\n3 2 1\n", "\"1-2\" is not a number"},
+        {"2 1,5,3\n3 2 1\n", "\"1,5,3\" is not a number"},
+        {"2 3 2 1e400x\n1\n", "\"1e400x\" is not a number"},
+        {"2 3 2e\n2 1\n", "\"2e\" is not a number"},
+        {"2 3 2\n1+\n1\n", "\"1+\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Dialogue d(c.typed);
+        polynom p;
+        p.CreatePoly(d.con);
+        d.written();
+        p.ShowPoly(d.out);
+        const std::string out = d.written();
+        const std::string printed = "Enter [ 0 ] = (3)*x^2 + (2)*x^1 + (1)\n";
+        EXPECT_EQ(out.substr(out.size() - std::min(out.size(), printed.size())), printed);
+        EXPECT_EQ(d.errors.str(),
+                  std::string("polynom: ") + c.message + "; rest of line skipped\n");
     }
 }
 

@@ -85,7 +85,7 @@ TEST(TextIn, NumbersSplitAcrossReadsAndBuffersReadTheSame) {
     std::string text = "1 -2.5\n+.5e+3 1e\n0x10\n00000000000000000000000000000000000000001.25 ";
     text += std::string(200, '7') + "e-190 1e-400\t\v\f\r 1e400\n.\n-\n4.9e-324 3";
     const std::vector<Token> expected = read_whole(text, 1 << 16);
-    ASSERT_EQ(expected.size(), 14U);
+    ASSERT_EQ(expected.size(), 13U);
     for (const std::size_t step : {1, 2, 3, 7, 64}) {
         for (const std::size_t buffer : {16, 17, 1 << 16}) {
             EXPECT_EQ(read_trickled(text, step, buffer), expected) << step << ' ' << buffer;
@@ -95,12 +95,12 @@ TEST(TextIn, NumbersSplitAcrossReadsAndBuffersReadTheSame) {
 
 TEST(TextIn, LongNumbersThatArriveInPiecesReadAsAWhole) {
     // A number that the reads cut many times is taken as it would be taken whole, whether what
-    // ends it is white space, a character that cannot go on a number, or the end of the input.
+    // ends it is white space or the end of the input; one that a character which cannot go on
+    // a number ends is refused whole.
     const std::string digits(5000, '3');
-    const std::string text = "0." + digits + " " + digits + "e-4997x\n-0." + digits + "e+" +
-                             std::string(5000, '0') + "1";
+    const std::string text = "0." + digits + " " + digits + "e-4997\n" + digits + "e-4997x\n-0." +
+                             digits + "e+" + std::string(5000, '0') + "1";
     const std::vector<Token> expected = read_whole(text, 1 << 16);
-    // The second takes "e-4997" and leaves "x" to fail.
     ASSERT_EQ(expected.size(), 4U);
     EXPECT_TRUE(expected[0].ok && expected[1].ok && !expected[2].ok && expected[3].ok);
     EXPECT_DOUBLE_EQ(expected[1].value, 1000.0 / 3);
@@ -110,26 +110,35 @@ TEST(TextIn, LongNumbersThatArriveInPiecesReadAsAWhole) {
 }
 
 TEST(TextIn, TellsWhatItRejected) {
-    const std::string long_word(100, 'w');
+    // A text that can no longer become a number is kept only as far as a message can show it,
+    // however long it is.
+    const std::string long_word(1000, 'w');
+    const std::string long_run = "1" + std::string(1000, '-');
     const struct {
         std::string text;
         bool as_int;
         std::string rejected;
+        bool whole;
         bool out_of_range;
     } cases[] = {
-        {"two 3", true, "two", false},
-        {"-x", true, "-x", false},
-        {"99999999999\n", true, "99999999999", true},
-        {"-2147483649", true, "-2147483649", true},
-        {"1e400 5", false, "1e400", true},
-        {"-1e400x", false, "-1e400x", true},
-        {"1e+\t", false, "1e+", false},
-        {"inf", false, "inf", false},
-        {",5", false, ",5", false},
-        {long_word, false, std::string(TextIn::Rejected::max_chars, 'w'), false},
+        {"two 3", true, "two", true, false},
+        {"-x", true, "-x", true, false},
+        {"2.5\n", true, "2.5", true, false},
+        {"1e5", true, "1e5", true, false},
+        {"99999999999\n", true, "99999999999", true, true},
+        {"-2147483649", true, "-2147483649", true, true},
+        {"1e400 5", false, "1e400", true, true},
+        {"-1e400x", false, "-1e400x", true, false},
+        {"1e+\t", false, "1e+", true, false},
+        {"inf", false, "inf", true, false},
+        {",5", false, ",5", true, false},
+        {"1,5 2", false, "1,5", true, false},
+        {"0x10", false, "0x10", true, false},
+        {long_word, false, std::string(TextIn::Rejected::max_chars, 'w'), false, false},
+        {long_run + " 2", true, long_run.substr(0, TextIn::Rejected::max_chars), false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 20));
         for (const std::size_t step : {1, 3, 1000}) {
             TrickleSource trickle(c.text, step, nullptr);
             TextIn in(trickle, 16);
@@ -143,6 +152,7 @@ TEST(TextIn, TellsWhatItRejected) {
             }
             ASSERT_FALSE(ok);
             EXPECT_EQ(in.rejected().text, c.rejected) << step;
+            EXPECT_EQ(in.rejected().whole, c.whole) << step;
             EXPECT_EQ(in.rejected().out_of_range, c.out_of_range) << step;
         }
     }
@@ -174,7 +184,7 @@ TEST(TextIn, ByteOrderMarkElsewhereOrCutShortIsText) {
          {false, true}},  // cut short
         {"\xEF\xBB", {false}},
         {"\xFE", {false}},
-        {"2\xFF\xFE", {true, false}},
+        {"2\xFF\xFE", {false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -272,22 +282,6 @@ TEST(TextOut, KnowsWhetherALineIsOpen) {
     EXPECT_TRUE(out.line_open());
     out << std::string(299, 'a') + "\n";
     EXPECT_FALSE(out.line_open());
-}
-
-TEST(Console, ReportFollowsWhatTheOutputHolds) {
-    // One stream for both, as a terminal or a log file shows them.
-    std::istringstream typed("");
-    std::ostringstream screen;
-    StreamSource source(typed);
-    StreamSink sink(screen);
-    TextIn in(source);
-    TextOut out(sink);
-    Console con{in, out, screen};
-    out << "prompt: ";
-    con.report("polynom: complaint\n");
-    out << "prompt again: ";
-    out.flush();
-    EXPECT_EQ(screen.str(), "prompt: polynom: complaint\nprompt again: ");
 }
 
 // Terms written with one check for room each, through the smallest buffer, so that every kind of
