@@ -344,6 +344,13 @@ TEST(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine) {
         {long_word,
          "polynom: \"wwwwwwwwwwwwwwwwwwwww...\" is not a whole number; rest of line skipped\n"},
         {"\x1b[2J", "polynom: \"?[2J\" is not a whole number; rest of line skipped\n"},
+        {"2 \x9b"
+         "31m 5 6",
+         "polynom: \"?31m\" is not a number; rest of line skipped\n"},
+        // A number glued to other text is refused whole.
+        {"2.5", "polynom: \"2.5\" is not a whole number; rest of line skipped\n"},
+        {"3abc", "polynom: \"3abc\" is not a whole number; rest of line skipped\n"},
+        {"2 1-2", "polynom: \"1-2\" is not a number; rest of line skipped\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed_line);
@@ -416,6 +423,25 @@ TEST(Arguments, AnyOtherArgumentIsNamedAndRefusedWithStatusFour) {
 }
 
 #if !defined(_WIN32)
+
+TEST(Arguments, AnArgumentIsQuotedOnOneLineWithoutItsControlCharacters) {
+    const struct {
+        const char* typed;  // for the shell, printf's escapes in its format
+        const char* message;
+    } cases[] = {
+        {"\"$(printf '\\033[2J\\033[31mX')\"",
+         "polynom: unexpected argument '?[2J?[31mX'; see 'polynom --help'\n"},
+        {"\"$(printf 'a\\nb')\"", "polynom: unexpected argument 'a?b'; see 'polynom --help'\n"},
+        {"\"$(printf '%0200d' 7)\"",
+         "polynom: unexpected argument '00000000000000000000000...'; see 'polynom --help'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Outcome r = run_polynom_with(c.typed, example_input);
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.err, c.message);
+    }
+}
 
 TEST(Arguments, LostOutputOfAnAnswerIsReportedWithStatusTwo) {
     for (const char* option : {"--help", "--version"}) {
@@ -493,6 +519,26 @@ TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, "polynom: not enough memory for a number this long\n");
     EXPECT_TRUE(ends_with(r.out, order_prompt + "Enter [ 2 ] = ")) << r.out;
+}
+
+TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
+    if (!limits_apply()) {
+        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+    }
+    // 20 MB on one line, no number in it longer than a character: refused, and its line skipped,
+    // in less memory than the line.
+    std::string run_on;
+    run_on.reserve(20 << 20);
+    for (int i = 0; i < 10 << 20; ++i) {
+        run_on += "1-";
+    }
+    const Outcome r = run_polynom("2\n" + run_on + "\n3 2 1\n3 1 0 -1 4\n", "ulimit -v 40000; ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "polynom: \"1-1-1-1-1-1-1-1-1-1-1-1-1-1...\" is not a number; rest of line "
+              "skipped\n");
+    EXPECT_NE(r.out.find("p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"),
+              std::string::npos);
 }
 
 TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {

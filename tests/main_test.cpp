@@ -24,6 +24,16 @@ TEST(Run, WorkedExample) {
     EXPECT_EQ(d.errors.str(), "");
 }
 
+TEST(Run, LinesEndedByCarriageReturnsAloneAreLines) {
+    // As an old Mac editor saves the worked example, with a word refused on a line of its own.
+    Dialogue d("2\rabc\r3\r2\r1\r3\r1\r0\r-1\r4\r");
+    EXPECT_EQ(run(d.con, nullptr), status_ok);
+    std::string expected = example_output;
+    expected.insert(expected.find("Enter [ 2 ]"), "Enter [ 2 ] = ");
+    EXPECT_EQ(d.written(), expected);
+    EXPECT_EQ(d.errors.str(), "polynom: \"abc\" is not a number; rest of line skipped\n");
+}
+
 TEST(Run, SecondPolynomialLongerAndLeadingTermsCancelling) {
     Dialogue longer("2 1 1 1  4 1 0 0 0 0");
     EXPECT_EQ(run(longer.con, nullptr), status_ok);

@@ -239,14 +239,18 @@ TEST(TextIn, FlushesTheTiedOutputOnlyWhenItMustWait) {
               (std::vector<std::string>{"first? ", "first? second? third? "}));
 }
 
-TEST(TextIn, SkipLineDropsThroughTheNextNewline) {
-    Dialogue d("junk 1 2\n\n5 6");
-    int v = 0;
-    d.in.skip_line();
-    ASSERT_TRUE(d.in.read(v));
-    EXPECT_EQ(v, 5);
-    d.in.skip_line();  // to the end of the input
-    EXPECT_THROW(d.in.read(v), input_ended);
+TEST(TextIn, SkipLineDropsThroughTheNextLineEnd) {
+    // A line ends in LF, CR LF, or CR alone.
+    for (const char* text : {"junk 1 2\n\n5 6", "junk 1 2\r\n5 6", "junk 1 2\r5 6"}) {
+        SCOPED_TRACE(text);
+        Dialogue d(text);
+        int v = 0;
+        d.in.skip_line();
+        ASSERT_TRUE(d.in.read(v));
+        EXPECT_EQ(v, 5);
+        d.in.skip_line();  // to the end of the input
+        EXPECT_THROW(d.in.read(v), input_ended);
+    }
 }
 
 TEST(TextOut, KeepsOrderAcrossFlushesAndLongTexts) {

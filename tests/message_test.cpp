@@ -1,0 +1,149 @@
+// The one writer of messages: what reaches the error stream for outside text of every kind, and
+// where a message goes after the dialogue's output.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "dialogue.h"
+#include "message.h"
+
+namespace {
+
+// The bytes that reach the error stream for `message`.
+std::string written(const Message& message) {
+    std::ostringstream err;
+    report(err, message);
+    return err.str();
+}
+
+// What no message may break, whatever it quotes: one line, under 80 columns (a UTF-8 character
+// taking one), valid UTF-8 without a control character.
+void expect_clean(const std::string& line) {
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.back(), '\n');
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i + 1 < line.size(); ++columns) {
+        const auto lead = static_cast<unsigned char>(line[i]);
+        ASSERT_TRUE(lead >= 0x20 && lead != 0x7F && (lead < 0x80 || lead >= 0xC2))
+            << "byte " << i << " of " << line;
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        ASSERT_LE(i + length, line.size() - 1) << "a character cut short in " << line;
+        for (std::size_t k = 1; k < length; ++k) {
+            ASSERT_EQ(static_cast<unsigned char>(line[i + k]) & 0xC0U, 0x80U) << line;
+        }
+        ASSERT_FALSE(lead == 0xC2 && static_cast<unsigned char>(line[i + 1]) < 0xA0)
+            << "a C1 control in " << line;
+        i += length;
+    }
+    EXPECT_LT(columns, 80U) << line;
+}
+
+// A complaint leaves 30 columns for the text it quotes, an argument's refusal 26.
+constexpr std::string_view not_a_number = " is not a number; rest of line skipped";
+
+std::string complaint(const std::string& shown) {
+    return "polynom: \"" + shown + "\"" + std::string(not_a_number) + "\n";
+}
+
+std::string repeat(std::string_view s, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += s;
+    }
+    return all;
+}
+
+TEST(Message, OutsideTextIsShownSafeAndCutToFitUnder80Columns) {
+    const std::string a27(27, 'a');
+    const struct {
+        std::string quoted;
+        std::string shown;
+    } cases[] = {
+        {"x", "x"},
+        {"", ""},
+        {std::string(30, 'a'), std::string(30, 'a')},  // the line exactly 79 columns
+        {std::string(31, 'a'), a27 + "..."},           // it would need 80
+        {std::string(30, 'a') + "\xc3\xa9", a27 + "..."},
+        // Characters of two and three bytes count one column each, and a cut keeps them whole.
+        {repeat("\xc3\xa9", 30), repeat("\xc3\xa9", 30)},
+        {repeat("\xc3\xa9", 31), repeat("\xc3\xa9", 27) + "..."},
+        {a27 + "\xc3\xa9" + "bbbb", a27 + "..."},      // cut just before a two-byte character
+        {a27 + "\xe2\x82\xac" + "bbbb", a27 + "..."},  // and before a three-byte one
+        {std::string(26, 'a') + "\xc3\xa9" + "bbbb", std::string(26, 'a') + "\xc3\xa9..."},
+        {std::string(26, 'a') + "\xe2\x82\xac" + "bbbb", std::string(26, 'a') + "\xe2\x82\xac..."},
+        {std::string(10, '\xe2'), std::string(10, '?')},
+        // Every byte a terminal could take as a control is shown as '?'.
+        {"a\x7f"
+         "b",
+         "a?b"},
+        {"\x1b[2J\x1b[31mX", "?[2J?[31mX"},
+        {"a\nb\rc\td", "a?b?c?d"},
+        {"\x9b"
+         "31m",
+         "?31m"},  // C1 as a single byte
+        {"\xc2\x9b"
+         "31m",
+         "?31m"},                                         // C1 in UTF-8: one character
+        {"\xc2\x80\xc2\x9f\xc2\xa0", "??\xc2\xa0"},       // U+0080 and U+009F, then U+00A0
+        {std::string(30, '\xa9'), std::string(30, '?')},  // Latin-1 copyright signs
+        {std::string(31, '\xa9'), std::string(27, '?') + "..."},
+        // Not UTF-8: overlong, a surrogate, beyond U+10FFFF, cut short, never used.
+        {"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80", "?????????"},
+        {"\xe2\x82", "??"},
+        {"\xff\xfe", "??"},
+        // Valid UTF-8 of every length stays as it is.
+        {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quoted);
+        const std::string line = written(Message{"", c.quoted, not_a_number, '"'});
+        EXPECT_EQ(line, complaint(c.shown));
+        expect_clean(line);
+    }
+}
+
+TEST(Message, ArgumentsAreQuotedByTheSameRules) {
+    const std::string tail = "'; see 'polynom --help'\n";
+    const struct {
+        std::string argument;
+        std::string shown;
+    } cases[] = {
+        {"-v", "-v"},
+        {std::string(26, 'x'), std::string(26, 'x')},
+        {std::string(200, 'x'), std::string(23, 'x') + "..."},
+        {"\x1b[2J\x1b[31mX", "?[2J?[31mX"},
+        {"a\nb", "a?b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const std::string line =
+            written(Message{"unexpected argument ", c.argument, "; see 'polynom --help'", '\''});
+        EXPECT_EQ(line, "polynom: unexpected argument '" + c.shown + tail);
+        expect_clean(line);
+    }
+}
+
+TEST(Message, TheProgramsOwnTextIsWrittenAsItIs) {
+    EXPECT_EQ(written(Message{"not enough memory to start"}),
+              "polynom: not enough memory to start\n");
+}
+
+TEST(Message, ReportFollowsWhatTheOutputHolds) {
+    // One stream for both, as a terminal or a log file shows them.
+    std::istringstream typed("");
+    std::ostringstream screen;
+    StreamSource source(typed);
+    StreamSink sink(screen);
+    TextIn in(source);
+    TextOut out(sink);
+    Console con{in, out, screen};
+    out << "prompt: ";
+    report(con, Message{"complaint"});
+    out << "prompt again: ";
+    out.flush();
+    EXPECT_EQ(screen.str(), "prompt: polynom: complaint\nprompt again: ");
+}
+
+}  // namespace
