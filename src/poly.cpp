@@ -33,14 +33,14 @@ std::string_view problem_with(const TextIn::Rejected& rejected, int /*kind*/) {
 // Text that would be a number with its comma a point: 1,5 typed for 1.5.
 bool decimal_comma(const TextIn::Rejected& rejected) {
     std::array<char, TextIn::Rejected::max_chars> text{};
-    const std::size_t size = rejected.text.copy(text.data(), text.size());
-    const auto comma = std::find(text.begin(), text.begin() + size, ',');
-    if (!rejected.whole || comma == text.begin() + size) {
+    char* const end = text.data() + rejected.text.copy(text.data(), text.size());
+    char* const comma = std::find(text.data(), end, ',');
+    if (!rejected.whole || comma == end) {
         return false;
     }
     *comma = '.';
     double value = 0;
-    return text::read_whole(text.data(), text.data() + size, value) == text::Whole::number;
+    return text::read_whole(text.data(), end, value) == text::Whole::number;
 }
 
 std::string_view problem_with(const TextIn::Rejected& rejected, double /*kind*/) {
