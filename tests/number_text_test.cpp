@@ -346,6 +346,66 @@ TEST(NumberDifferential, ScanningMatchesStreamExtraction) {
     for (const std::string& s : corpus()) {
         ASSERT_TRUE(scan<double>(s).same_as(extract<double>(s))) << '"' << s << '"';
         ASSERT_TRUE(scan<int>(s).same_as(extract<int>(s))) << '"' << s << '"';
+        ASSERT_TRUE(read_whole<double>(s).agrees_with(s, extract<double>(s))) << '"' << s << '"';
+        ASSERT_TRUE(read_whole<int>(s).agrees_with(s, extract<int>(s))) << '"' << s << '"';
+    }
+}
+
+// Every token of up to six characters from the characters that matter to a number's form.
+std::vector<std::string> short_tokens() {
+    const std::string alphabet = "10.e+-x,";
+    std::vector<std::string> tokens;
+    std::vector<std::string> longer = {""};
+    for (int length = 1; length <= 6; ++length) {
+        std::vector<std::string> next;
+        for (const std::string& t : longer) {
+            for (const char c : alphabet) {
+                next.push_back(t + c);
+            }
+        }
+        tokens.insert(tokens.end(), next.begin(), next.end());
+        longer = std::move(next);
+    }
+    return tokens;
+}
+
+TEST(ReadWhole, ATokenIsANumberExactlyWhenTheExtractionTakesAllOfIt) {
+    std::vector<std::string> tokens = short_tokens();
+    for (const char* s : {"1e400", "-1e400", "1e-400", "99999999999", "-2147483649", "2147483647",
+                          "+5", "+.5e+3", "-0", "inf", "-inf", "nan", "-nan", "0x10", "1,5"}) {
+        tokens.emplace_back(s);
+    }
+    for (const std::string& s : tokens) {
+        const Reading<double> d =
+            live_streams_are_the_reference ? extract<double>(s) : scan<double>(s);
+        const Reading<int> i = live_streams_are_the_reference ? extract<int>(s) : scan<int>(s);
+        const WholeReading<double> whole_d = read_whole<double>(s);
+        const WholeReading<int> whole_i = read_whole<int>(s);
+        ASSERT_TRUE(whole_d.agrees_with(s, d)) << '"' << s << '"';
+        ASSERT_TRUE(whole_i.agrees_with(s, i)) << '"' << s << '"';
+        ASSERT_TRUE(whole_d.started_all_the_way(s)) << '"' << s << '"';
+        ASSERT_TRUE(whole_i.started_all_the_way(s)) << '"' << s << '"';
+    }
+}
+
+TEST(ReadWhole, ANumbersTextBeyondItsRangeIsToldApart) {
+    const struct {
+        const char* text;
+        text::Whole as_int;
+        text::Whole as_double;
+    } cases[] = {
+        {"99999999999", text::Whole::out_of_range, text::Whole::number},
+        {"-2147483649", text::Whole::out_of_range, text::Whole::number},
+        {"1e400", text::Whole::not_a_number, text::Whole::out_of_range},
+        {"-1e400", text::Whole::not_a_number, text::Whole::out_of_range},
+        {"1e400x", text::Whole::not_a_number, text::Whole::not_a_number},
+        {"1e+", text::Whole::not_a_number, text::Whole::not_a_number},
+        {"-", text::Whole::not_a_number, text::Whole::not_a_number},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read_whole<int>(c.text).what, c.as_int);
+        EXPECT_EQ(read_whole<double>(c.text).what, c.as_double);
     }
 }
 

@@ -47,4 +47,39 @@ Reading<T> extract(const std::string& s) {
     return {ok, s.size() - rest.size(), value, false};
 }
 
+// A whole token read as one number: what the program does with the text at a prompt.
+template <class T>
+struct WholeReading {
+    text::Whole what;
+    T value;  // meaningful for a number
+
+    // The same as the extraction reading the token: a number exactly when it takes all of it.
+    bool agrees_with(const std::string& s, const Reading<T>& extracted) const {
+        const bool number = extracted.ok && extracted.taken == s.size();
+        return (what == text::Whole::number) == number &&
+               (!number || std::memcmp(&value, &extracted.value, sizeof value) == 0);
+    }
+    // Text that is a number, or a number's text out of range, is accepted character by character
+    // all the way: the reader never lets go of it early.
+    bool started_all_the_way(const std::string& s) const {
+        if (what == text::Whole::not_a_number) {
+            return true;
+        }
+        text::NumberStart start(std::is_same_v<T, int>);
+        for (const char c : s) {
+            if (!start.take(c)) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+template <class T>
+WholeReading<T> read_whole(const std::string& s) {
+    T value{};
+    const text::Whole what = text::read_whole(s.data(), s.data() + s.size(), value);
+    return {what, value};
+}
+
 #endif  // POLYNOM_TESTS_READINGS_H
