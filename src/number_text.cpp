@@ -147,25 +147,55 @@ Whole read_whole(const char* first, const char* last, int& value) {
     return what;
 }
 
-Whole read_whole(const char* first, const char* last, double& value) {
-    // The common token, a plain decimal with or without a minus, goes straight to fast_float,
-    // which reads it as strtod does; the scan takes the rest (a plus sign, the words inf and
-    // nan, which fast_float would read too, and text that is not a number).
+// A plain decimal, with or without a minus, goes straight to fast_float, which reads it as
+// strtod does; the scan takes the rest (a plus sign, the words inf and nan, which fast_float
+// would read too, and text that is not a number). Returns where fast_float stopped, or null
+// where the text is not such a decimal.
+const char* read_decimal(const char* first, const char* last, double& value) {
     const char* digit = first != last && *first == '-' ? first + 1 : first;
-    if (digit != last && (is_digit(*digit) || *digit == '.')) {
-        double parsed = 0.0;
-        const auto result = fast_float::from_chars(first, last, parsed);
-        if (result.ec == std::errc{} && result.ptr == last && !std::isinf(parsed)) {
-            value = parsed;
-            return Whole::number;
-        }
+    if (digit == last || !(is_digit(*digit) || *digit == '.')) {
+        return nullptr;
     }
+    double parsed = 0.0;
+    const auto result = fast_float::from_chars(first, last, parsed);
+    if (result.ec != std::errc{} || std::isinf(parsed)) {
+        return nullptr;
+    }
+    value = parsed;
+    return result.ptr;
+}
+
+Whole read_whole(const char* first, const char* last, double& value) {
     double read = 0.0;
+    if (read_decimal(first, last, read) == last) {
+        value = read;
+        return Whole::number;
+    }
     const Whole what = whole(last, scan_double(first, last, true, read));
     if (what == Whole::number) {
         value = read;
     }
     return what;
+}
+
+const char* read_before_space(const char* first, const char* last, int& value) {
+    int read = 0;
+    const ScanResult result = scan_int(first, last, false, read);
+    if (result.status != Scan::ok || result.end == last || !is_space(*result.end)) {
+        return nullptr;
+    }
+    value = read;
+    return result.end;
+}
+
+const char* read_before_space(const char* first, const char* last, double& value) {
+    double read = 0.0;
+    const char* end = read_decimal(first, last, read);
+    if (end == nullptr || end == last || !is_space(*end)) {
+        return nullptr;
+    }
+    value = read;
+    return end;
 }
 
 bool NumberStart::take(char c) {

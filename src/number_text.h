@@ -38,6 +38,12 @@ enum class Whole {
 Whole read_whole(const char* first, const char* last, int& value);
 Whole read_whole(const char* first, const char* last, double& value);
 
+// The common case of a token read whole, for the reader of a buffer: where [first, last) starts
+// with a number followed by white space, stores it as read_whole would and returns where the
+// white space starts; otherwise nothing is stored and null is returned.
+const char* read_before_space(const char* first, const char* last, int& value);
+const char* read_before_space(const char* first, const char* last, double& value);
+
 // Whether text taken one character at a time can still become a number that the extraction
 // takes whole: [sign] digits for an int; for a double, [sign] digits [. digits] [e [sign] digits]
 // with a digit before or after the point. Once it cannot, no more text will make it one.

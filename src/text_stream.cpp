@@ -124,6 +124,11 @@ bool TextIn::read_number(T& value) {
             throw input_ended("the input ended before every number was entered");
         }
     }
+    const char* first = buffer_.data() + begin_;
+    if (const char* space = text::read_before_space(first, buffer_.data() + end_, value)) {
+        begin_ += static_cast<std::size_t>(space - first);
+        return true;
+    }
     // The text runs to the next white space. Where it goes on past what the buffer holds, more
     // is read (the buffer grows for a long number) only while what has come can still become a
     // number; `checked` bytes have been found so. Each byte is looked at once, however many reads
@@ -147,7 +152,7 @@ bool TextIn::read_number(T& value) {
             break;
         }
     }
-    const char* first = buffer_.data() + begin_;
+    first = buffer_.data() + begin_;
     const text::Whole what = text::read_whole(first, first + length, value);
     if (what != text::Whole::number) {
         return reject(length, true, what);
