@@ -348,6 +348,8 @@ TEST(NumberDifferential, ScanningMatchesStreamExtraction) {
         ASSERT_TRUE(scan<int>(s).same_as(extract<int>(s))) << '"' << s << '"';
         ASSERT_TRUE(read_whole<double>(s).agrees_with(s, extract<double>(s))) << '"' << s << '"';
         ASSERT_TRUE(read_whole<int>(s).agrees_with(s, extract<int>(s))) << '"' << s << '"';
+        ASSERT_TRUE(shortcut_agrees<double>(s)) << '"' << s << '"';
+        ASSERT_TRUE(shortcut_agrees<int>(s)) << '"' << s << '"';
     }
 }
 
@@ -385,6 +387,8 @@ TEST(ReadWhole, ATokenIsANumberExactlyWhenTheExtractionTakesAllOfIt) {
         ASSERT_TRUE(whole_i.agrees_with(s, i)) << '"' << s << '"';
         ASSERT_TRUE(whole_d.started_all_the_way(s)) << '"' << s << '"';
         ASSERT_TRUE(whole_i.started_all_the_way(s)) << '"' << s << '"';
+        ASSERT_TRUE(shortcut_agrees<double>(s)) << '"' << s << '"';
+        ASSERT_TRUE(shortcut_agrees<int>(s)) << '"' << s << '"';
     }
 }
 

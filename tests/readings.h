@@ -82,4 +82,21 @@ WholeReading<T> read_whole(const std::string& s) {
     return {what, value};
 }
 
+// The reader's shortcut on the text followed by white space: where it takes a number, the text
+// up to the white space it stops at is that number, read whole.
+template <class T>
+bool shortcut_agrees(const std::string& s) {
+    const std::string spaced = s + ' ';
+    T value{};
+    const char* space =
+        text::read_before_space(spaced.data(), spaced.data() + spaced.size(), value);
+    if (space == nullptr) {
+        return true;
+    }
+    const WholeReading<T> whole =
+        read_whole<T>(spaced.substr(0, static_cast<std::size_t>(space - spaced.data())));
+    return text::is_space(*space) && whole.what == text::Whole::number &&
+           std::memcmp(&value, &whole.value, sizeof value) == 0;
+}
+
 #endif  // POLYNOM_TESTS_READINGS_H
