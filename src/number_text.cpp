@@ -43,6 +43,24 @@ bool to_double(const char* first, const char* last, double& value) {
     return true;
 }
 
+// A plain decimal, one that starts with a digit or a point after a minus or not, read by
+// fast_float, which reads what strtod reads but a plus sign, hexadecimal and the words inf and
+// nan (those the scan takes). Returns where fast_float stopped, or null where the text does not
+// start so or is out of range.
+const char* read_decimal(const char* first, const char* last, double& value) {
+    const char* digit = first != last && *first == '-' ? first + 1 : first;
+    if (digit == last || !(is_digit(*digit) || *digit == '.')) {
+        return nullptr;
+    }
+    double parsed = 0.0;
+    const auto result = fast_float::from_chars(first, last, parsed);
+    if (result.ec != std::errc{} || std::isinf(parsed)) {
+        return nullptr;
+    }
+    value = parsed;
+    return result.ptr;
+}
+
 }  // namespace
 
 ScanResult scan_int(const char* first, const char* last, bool at_end, int& value) {
@@ -72,19 +90,13 @@ ScanResult scan_int(const char* first, const char* last, bool at_end, int& value
 }
 
 ScanResult scan_double(const char* first, const char* last, bool at_end, double& value) {
-    // The common case first: a number that starts with a digit or a point, after a minus or not,
-    // and ends before the end of the text in anything but a broken exponent ("1e", "1e+") is
-    // taken alike by fast_float, which reads what strtod reads except a plus sign, hexadecimal
-    // and the words inf and nan.
-    const char* digit = first != last && *first == '-' ? first + 1 : first;
-    if (digit != last && (is_digit(*digit) || *digit == '.')) {
-        double parsed = 0.0;
-        const auto result = fast_float::from_chars(first, last, parsed);
-        if (result.ec == std::errc{} && result.ptr != last && *result.ptr != 'e' &&
-            *result.ptr != 'E' && !std::isinf(parsed)) {
-            value = parsed;
-            return {result.ptr, Scan::ok};
-        }
+    // The common case first: a plain decimal that ends before the end of the text in anything
+    // but a broken exponent ("1e", "1e+") is taken alike by fast_float.
+    double parsed = 0.0;
+    const char* end = read_decimal(first, last, parsed);
+    if (end != nullptr && end != last && *end != 'e' && *end != 'E') {
+        value = parsed;
+        return {end, Scan::ok};
     }
     const char* p = first;
     if (p != last && is_sign(*p)) {
@@ -145,24 +157,6 @@ Whole read_whole(const char* first, const char* last, int& value) {
         value = read;
     }
     return what;
-}
-
-// A plain decimal, with or without a minus, goes straight to fast_float, which reads it as
-// strtod does; the scan takes the rest (a plus sign, the words inf and nan, which fast_float
-// would read too, and text that is not a number). Returns where fast_float stopped, or null
-// where the text is not such a decimal.
-const char* read_decimal(const char* first, const char* last, double& value) {
-    const char* digit = first != last && *first == '-' ? first + 1 : first;
-    if (digit == last || !(is_digit(*digit) || *digit == '.')) {
-        return nullptr;
-    }
-    double parsed = 0.0;
-    const auto result = fast_float::from_chars(first, last, parsed);
-    if (result.ec != std::errc{} || std::isinf(parsed)) {
-        return nullptr;
-    }
-    value = parsed;
-    return result.ptr;
 }
 
 Whole read_whole(const char* first, const char* last, double& value) {
