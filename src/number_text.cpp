@@ -207,24 +207,17 @@ bool NumberStart::take(char c) {
             state_ = digit ? fraction : dead;
             break;
         case mantissa:
-            state_ = digit ? mantissa : c == '.' ? fraction : e ? exponent : dead;
+            state_ = digit ? mantissa : c == '.' ? fraction : e ? integer : dead;
             break;
         case fraction:
-            state_ = digit ? fraction : e ? exponent : dead;
+            state_ = digit ? fraction : e ? integer : dead;
             break;
-        case exponent:
-            state_ = digit ? exponent_digits : sign ? signed_exponent : dead;
+        case integer:
+            state_ = digit ? integer_digits : sign ? integer_signed : dead;
             break;
-        case signed_exponent:
-        case exponent_digits:
-            state_ = digit ? exponent_digits : dead;
-            break;
-        case int_start:
-            state_ = digit ? int_digits : sign ? int_signed : dead;
-            break;
-        case int_signed:
-        case int_digits:
-            state_ = digit ? int_digits : dead;
+        case integer_signed:
+        case integer_digits:
+            state_ = digit ? integer_digits : dead;
             break;
         case dead:
             break;

@@ -49,24 +49,21 @@ const char* read_before_space(const char* first, const char* last, double& value
 // with a digit before or after the point. Once it cannot, no more text will make it one.
 class NumberStart {
   public:
-    explicit NumberStart(bool whole_number) : state_(whole_number ? int_start : start) {}
+    explicit NumberStart(bool whole_number) : state_(whole_number ? integer : start) {}
 
     // False once the text taken so far, `c` included, can no longer become such a number.
     bool take(char c);
 
   private:
     enum State : unsigned char {
-        start,            // nothing yet
-        signed_start,     // a sign
-        point,            // a point, no digit yet
-        mantissa,         // digits
-        fraction,         // digits and a point, in either order
-        exponent,         // the e
-        signed_exponent,  // the e and its sign
-        exponent_digits,  // the e, perhaps a sign, digits
-        int_start,
-        int_signed,
-        int_digits,
+        start,           // nothing yet
+        signed_start,    // a sign
+        point,           // a point, no digit yet
+        mantissa,        // digits
+        fraction,        // digits and a point, in either order
+        integer,         // [sign] digits to come: an int, or the exponent after the e
+        integer_signed,  // its sign
+        integer_digits,  // its digits
         dead,
     };
     State state_;
