@@ -3,7 +3,9 @@
 # long), the seconds, the nanoseconds per coefficient read and the peak memory of polynom, of the
 # plain standard-stream build of the same dialogue, of the bare from_chars/to_chars loop, and of
 # copying the same bytes (`copy`: the input read to /dev/null and polynom's output written to a
-# file, both with cat). `× copy` is each row's seconds over the copy's.
+# file, both with cat). `× copy` is each row's seconds over the copy's. Every run, the copy's
+# too, writes a file of its own that did not exist before, as `polynom < in > out` does: a file
+# truncated and written again is flushed by ext4 when it is closed, which the usual run never pays.
 #   bench/run.sh [ORDER ...]     (builds the bench preset first)
 #   RUNS=5 bench/run.sh 1000000  (each program RUNS times in turn; every figure the median)
 set -euo pipefail
@@ -52,10 +54,14 @@ for order in "${orders[@]}"; do
     for ((run = 0; run < runs; ++run)); do
         for program in "${programs[@]}"; do
             name=$(basename "$program")
-            measure "$work/runs.$name" "$work/in" "$work/out.$name" "$bin/$program"
+            measure "$work/runs.$name" "$work/in" "$work/out.$name.$run" "$bin/$program"
         done
-        measure "$work/runs.copy" "$work/in" "$work/copied" \
-            sh -c 'cat "$1" >/dev/null && exec cat "$2"' copy "$work/in" "$work/out.polynom"
+        measure "$work/runs.copy" "$work/in" "$work/copied.$run" \
+            sh -c 'cat "$1" >/dev/null && exec cat "$2"' copy "$work/in" "$work/out.polynom.$run"
+        for other in "$work"/out.*."$run"; do
+            cmp -s "$work/out.polynom.$run" "$other" || echo "output differs: ${other%.*}"
+        done
+        rm -f "$work"/out.*."$run" "$work/copied.$run"
     done
     read -r copy_seconds _ <<<"$(median "$work/runs.copy")"
     for name in "${programs[@]##*/}" copy; do
@@ -64,8 +70,4 @@ for order in "${orders[@]}"; do
             -v y="$system" -v c="$coefficients" -v k="$kib" -v b="$budget" 'BEGIN {
                 printf "%-9s %-14s %8.3f %7.2f %7.2f %7.2f %15.0f %9.1f %16.1f\n", o, p, s, s / x, u, y, s * 1e9 / c, k / 1024, b }'
     done
-    for other in "$work"/out.*; do
-        cmp -s "$work/out.polynom" "$other" || echo "output differs: $other"
-    done
-    rm -f "$work"/out.* "$work/copied"
 done

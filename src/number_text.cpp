@@ -237,10 +237,15 @@ char* format_exactly(char* out, double value) {
 #endif
 }
 
-// 10^0 to 10^21, every one a double exactly (5^22 < 2^53, so up to 10^22 they are).
-constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21};
+// The doubles nearest to 10^-21 ... 10^21, the scales of the values formatted below. From 10^0 up
+// each is its power of ten exactly (5^22 < 2^53, so up to 10^22 they are doubles); below 10^0
+// each is within half a unit in its last place, a relative 2^-53, of its power.
+constexpr int least_scale = -21;
+constexpr double scales[] = {1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13,
+                             1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,
+                             1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,
+                             1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,
+                             1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21};
 
 // The doubles nearest to 10^-16 ... 10^27: where the decimal exponent of a value goes up by one.
 constexpr int least_decade = -16;
@@ -306,17 +311,19 @@ char* write_general(char* out, bool negative, unsigned digits, int exponent) {
 }  // namespace
 
 // Six significant digits, rounded as printf rounds the exact value of the double (to nearest, a
-// tie to even), come from one exactly rounded operation: the value's magnitude m is multiplied or
-// divided by an exact power of ten 10^|s|, giving y, the double nearest to x = m * 10^s, and
-// where y lies in [100000, 1000000) and is not a halfway point k + 1/2, rounding y to an integer
-// gives what rounding x would give. Rounding to a double is monotonic and keeps the integers and
-// halfway points of this range, which are doubles, so x and y lie on the same side of every one
-// of them or y is that point; where y is not a halfway point, x has the same nearest integer. Then
-// x itself is in [100000, 1000000), or just below 100000 with y = 100000: x's six digits then
-// round up to 1000000, which is the same text. So an estimate of the decimal exponent that is
-// off by one costs only the exactly rounded conversion, which also takes the halfway points (the
-// ties, and the x that lie closer to one than y's rounding can tell) and values too large or
-// small to scale so.
+// tie to even), come from one multiplication: the value's magnitude m times p, the double nearest
+// to 10^s (s = 5 - e, e the decimal exponent of m), gives y, the double nearest to m * p. Let
+// x = m * 10^s, whose nearest integer the six digits are. With p = 10^s (1 + d) and y =
+// m * p (1 + d'), where |d| <= 2^-53 (d = 0 from s = 0 up) and |d'| <= 2^-53, y is within
+// x * 2^-52 (1 + 2^-54) of x, less than 2^-32 where y < 10^6. Which integer is nearest to x
+// depends only on which side of each halfway point k + 1/2 x lies; where y is at least 2^-30 from
+// every one of them, x lies on the same side of each as y, and y's nearest integer is x's. Where
+// y lies in [100000, 1000000), x lies there too, or just below 100000, where its six digits
+// round up to 1000000, the same text as y's 100000, or just at or above 1000000, where y rounds
+// up to it too: the text 1000000 and 100000 with the next exponent share. So an estimate of the
+// decimal exponent that is off by one costs only the exactly rounded conversion, which also
+// takes the y near a halfway point (the ties among them) and values too large or small to scale
+// so.
 char* format_double(char* out, double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -335,16 +342,17 @@ char* format_double(char* out, double value) {
     const int binary_exponent = static_cast<int>(bits >> 52 & 0x7ff) - 1023;
     int exponent = (binary_exponent * 78913) >> 18;  // floor(e * log10 2) for |e| < 1600
     exponent += magnitude >= decade_starts[exponent + 1 - least_decade] ? 1 : 0;
-    const int shift = 5 - exponent;  // -21 to 21
-    const double scaled =
-        shift >= 0 ? magnitude * exact_powers[shift] : magnitude / exact_powers[-shift];
+    const double scaled = magnitude * scales[5 - exponent - least_scale];  // 10^-21 to 10^21
     // scaled is below 10^7 here, and in [100000, 1000000) exactly when its whole part is.
     const auto whole = static_cast<unsigned>(scaled);
-    const double fraction = scaled - whole;  // exact
-    if (whole - 100000 >= 900000 || fraction == 0.5) {
+    const double fraction = scaled - whole;  // exact, and so is fraction + 0.5
+    constexpr double near_half = 0x1p-30;
+    if (whole - 100000 >= 900000 || std::fabs(fraction - 0.5) < near_half) {
         return format_exactly(out, value);
     }
-    unsigned digits = whole + static_cast<unsigned>(fraction > 0.5);
+    // Rounded by arithmetic, not by a comparison, which the compiler would make a branch that
+    // goes either way as often: the whole part of fraction + 0.5 is 1 just where fraction > 0.5.
+    unsigned digits = whole + static_cast<unsigned>(fraction + 0.5);
     if (digits == 1000000) {
         digits = 100000;
         ++exponent;

@@ -80,12 +80,16 @@ char* format_int(char* out, int value);
 
 // The decimal text of a count that goes down by one at a time, as format_int writes it, kept
 // up to date digit by digit: most steps change only the last digit, instead of writing the
-// number again.
+// number again. A loop over the count runs on it alone:
+//   for (text::Countdown i(n); i.value() >= 0; i.step()) { ... i.value() ... i.write(out) ... }
 class Countdown {
   public:
     explicit Countdown(int start) : value_(start) { rewrite(); }  // start: 0 or more
 
-    // The value less one; the value must be above 0.
+    [[nodiscard]] int value() const { return value_; }
+
+    // The value less one; the value must be 0 or more. Below 0 the count has ended: its value
+    // is -1, and its text is not to be written.
     void step() {
         --value_;
         const int last = 8 * (size_ - 1);
@@ -106,10 +110,10 @@ class Countdown {
 
   private:
     void rewrite() {
-        if (value_ < 100000000) {
-            text_ = detail::digits_word(static_cast<unsigned>(value_), size_);
-        } else {
+        if (value_ >= 100000000) {
             size_ = value_ < 1000000000 ? 9 : 10;  // written by format_int
+        } else if (value_ >= 0) {
+            text_ = detail::digits_word(static_cast<unsigned>(value_), size_);
         }
     }
 

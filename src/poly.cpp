@@ -143,16 +143,12 @@ void polynom::EnterKoef(Console& con) {
     const auto count = static_cast<std::size_t>(n);
     std::vector<double> entered;
     entered.reserve(std::min(count, std::size_t{1} << 20));
-    text::Countdown index(n - 1);  // i, as text
-    for (int i = n - 1; i >= 0; --i) {
-        const auto value = ask<double>(con, [&] { con.out.put("Enter [ ", index, " ] = "); });
+    for (text::Countdown i(n - 1); i.value() >= 0; i.step()) {
+        const auto value = ask<double>(con, [&] { con.out.put("Enter [ ", i, " ] = "); });
         if (entered.size() == entered.capacity()) {
             entered.reserve(std::min(count, 8 * entered.capacity()));
         }
         entered.push_back(value);
-        if (i > 0) {
-            index.step();
-        }
     }
     std::reverse(entered.begin(), entered.end());
     koef.swap(entered);
@@ -162,11 +158,10 @@ double polynom::EnterX(Console& con) {
     return ask<double>(con, [&] { con.out << " -> Enter X : "; });
 }
 
+// Each term loop runs on the exponent that it writes, as text and as the count of the loop.
 void polynom::ShowPoly(TextOut& out) const {
-    text::Countdown exponent(std::max(n - 1, 0));  // i, as text
-    for (int i = n - 1; i >= 1; --i) {
-        out.put('(', at(i), ")*x^", exponent, " + ");
-        exponent.step();
+    for (text::Countdown i(std::max(n - 1, 0)); i.value() > 0; i.step()) {
+        out.put('(', at(i.value()), ")*x^", i, " + ");
     }
     out.put('(', n > 0 ? at(0) : 0.0, ')');
     out.endl();
@@ -177,10 +172,9 @@ void polynom::CalculatePoh(TextOut& out) const {
     if (n < 2) {
         out << "(0)";  // a constant, or nothing at all: the derivative is 0
     } else {
-        text::Countdown exponent(n - 2);  // i - 1, as text
-        for (int i = n - 1; i > 1; --i) {
-            out.put('(', static_cast<double>(i) * at(i), ")*x^", exponent, " + ");
-            exponent.step();
+        for (text::Countdown e(n - 2); e.value() > 0; e.step()) {  // from the term of x^(e + 1)
+            const int i = e.value() + 1;
+            out.put('(', static_cast<double>(i) * at(i), ")*x^", e, " + ");
         }
         out.put('(', at(1), ')');
     }
@@ -189,10 +183,8 @@ void polynom::CalculatePoh(TextOut& out) const {
 
 void polynom::CalculatePer(TextOut& out) const {
     out << " -> Pervisna = ";
-    text::Countdown exponent(n);  // i + 1, as text
-    for (int i = n - 1; i >= 1; --i) {
-        out.put('(', at(i) / static_cast<double>(i + 1), ")*x^", exponent, " + ");
-        exponent.step();
+    for (text::Countdown e(n); e.value() > 1; e.step()) {  // from the term of x^(e - 1)
+        out.put('(', at(e.value() - 1) / static_cast<double>(e.value()), ")*x^", e, " + ");
     }
     out.put('(', n > 0 ? at(0) : 0.0, ")*x");
     out.endl();

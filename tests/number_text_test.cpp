@@ -213,9 +213,16 @@ TEST(FormatDouble, RecordedCases) {
         {7.8145750000000002e+20, "7.81458e+20"},
         {1.041265e+21, "1.04126e+21"},
         {2.9829149999999998e+21, "2.98291e+21"},
-        // Exact ties above a million, scaled by division: to even.
+        // Exact ties above a million, to even, and values next to a halfway point there: the
+        // scale, a negative power of ten, is not a double, and the scaled value can miss the
+        // halfway point, or fall on its other side, by a unit in its last place.
         {1234565000.0, "1.23456e+09"},
         {1234575000.0, "1.23458e+09"},
+        {36806250000.0, "3.68062e+10"},
+        {963542500000000.0, "9.63542e+14"},
+        {1.024345e+20, "1.02434e+20"},
+        {5.193485e+26, "5.19349e+26"},
+        {9.023425e+26, "9.02343e+26"},
         // The ends of the scaled range and powers of ten that are not doubles.
         {1e-16, "1e-16"},
         {9.9999999999999984e-17, "1e-16"},
@@ -297,6 +304,26 @@ TEST(Countdown, MatchesTheValueAtEveryStep) {
     count.step();
     char buffer[text::max_number_chars];
     EXPECT_EQ(std::string(buffer, count.write(buffer)), "99999999");
+}
+
+// A loop on a countdown alone: every value from the start down to 0 in turn, each with its text,
+// then the end, also across the step from 0.
+TEST(Countdown, DrivesALoopDownToZero) {
+    for (const int start : {0, 1, 10, 100000000}) {
+        int expected = start;
+        for (text::Countdown i(start); i.value() >= 0 && expected > start - 20; i.step()) {
+            char buffer[text::max_number_chars];
+            ASSERT_EQ(i.value(), expected);
+            ASSERT_EQ(std::string(buffer, i.write(buffer)), std::to_string(expected));
+            --expected;
+        }
+        if (start < 20) {
+            EXPECT_EQ(expected, -1) << start;
+        }
+    }
+    text::Countdown ended(0);
+    ended.step();
+    EXPECT_EQ(ended.value(), -1);
 }
 
 // ---------------------------------------------------------------------------------------------
