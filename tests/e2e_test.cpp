@@ -12,17 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "process_names.h"
 #include "worked_example.h"
-
-#if defined(_WIN32)
-#include <process.h>
-#define getpid _getpid
-#define popen _popen
-#define pclose _pclose
-#else
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
