@@ -2,20 +2,30 @@
 # on Linux, a zip on Windows. The version of both is the project's.
 
 # The texts read here: an edit configures again.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md LICENSE
-                                                               packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE packaging/changelog)
 
 if(WIN32)
-  # The zip: the program beside its two texts, which get CR LF line ends for Notepad.
+  # The zip: the program beside its own README, the manual rendered as plain text, and the
+  # licence, all with CR LF line ends for Notepad.
   install(TARGETS polynom RUNTIME DESTINATION .)
-  foreach(text README.md LICENSE)
-    file(READ ${PROJECT_SOURCE_DIR}/${text} content)
-    string(REPLACE "\r\n" "\n" content "${content}")
-    string(REPLACE "\n" "\r\n" content "${content}")
-    get_filename_component(name ${text} NAME_WE)
-    file(WRITE ${PROJECT_BINARY_DIR}/${name}.txt "${content}")
-    install(FILES ${PROJECT_BINARY_DIR}/${name}.txt DESTINATION .)
-  endforeach()
+  # Each made at build time from its source; with -DGROFF=..., rendered as a manual page.
+  set(texts)
+  function(polynom_windows_text name source)
+    add_custom_command(
+      OUTPUT ${name}
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${source}
+              -DOUT=${PROJECT_BINARY_DIR}/${name} ${ARGN}
+              -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      VERBATIM)
+    set(texts ${texts} ${PROJECT_BINARY_DIR}/${name} PARENT_SCOPE)
+  endfunction()
+  find_program(POLYNOM_GROFF groff REQUIRED)
+  polynom_windows_text(README.txt packaging/windows/README.txt)
+  polynom_windows_text(polynom.txt doc/polynom.1 -DGROFF=${POLYNOM_GROFF})
+  polynom_windows_text(LICENSE.txt LICENSE)
+  add_custom_target(polynom_texts ALL DEPENDS ${texts})
+  install(FILES ${texts} DESTINATION .)
 else()
   install(TARGETS polynom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Stripped, the program also loses the compilers' version notes, as a Debian build strips it.
@@ -67,6 +77,8 @@ else()
   add_custom_target(polynom_docs ALL DEPENDS ${compressed})
 
   install(FILES ${PROJECT_BINARY_DIR}/polynom.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME polynom)
   install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

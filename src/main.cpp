@@ -93,7 +93,11 @@ constexpr std::string_view help_text =
     "  3  not enough memory\n"
     "  4  an argument other than --help or --version, or more than one\n"
     "\n"
-    "The manual: man polynom\n";
+#if defined(_WIN32)
+    "More in README.txt, and every message in polynom.txt, beside polynom.exe\n";
+#else
+    "The manual, with every message: man polynom\n";
+#endif
 
 bool is_option(std::string_view argument) {
     return argument == "--help" || argument == "--version";

@@ -12,17 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "process_names.h"
 #include "worked_example.h"
-
-#if defined(_WIN32)
-#include <process.h>
-#define getpid _getpid
-#define popen _popen
-#define pclose _pclose
-#else
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -383,7 +374,11 @@ TEST(Arguments, HelpTellsTheUsageTheStatusesAndTheManual) {
           "\n  4  an argument other than --help or --version, or more than one\n"}) {
         EXPECT_NE(r.out.find(native(status)), std::string::npos) << status;
     }
+#if defined(_WIN32)
+    EXPECT_NE(r.out.find("README.txt"), std::string::npos) << r.out;  // beside polynom.exe
+#else
     EXPECT_NE(r.out.find("man polynom"), std::string::npos) << r.out;
+#endif
     EXPECT_EQ(occurrences(r.out, "Vvedit"), 0);  // the dialogue does not start
     std::istringstream text(r.out);
     for (std::string line; std::getline(text, line);) {

@@ -1,0 +1,371 @@
+// The manual page is the one full list of the program's messages: each case below makes the built
+// program write one of them, and every line it writes on standard error must match an entry of
+// the DIAGNOSTICS section of doc/polynom.1, whose italic words stand for the variable part (the
+// quoted text, the system's reason). A message changed in the code alone no longer matches.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "process_names.h"
+#include "worked_example.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// One entry of the list: the message as the page shows it, and as a pattern.
+struct Entry {
+    std::string shown;  // the italic words as themselves
+    std::regex pattern;
+};
+
+// The text of a man(7) argument, its escapes replaced; an escape the page has no business using
+// in a message fails the test rather than match by accident.
+std::string unescape(std::string_view text) {
+    static const std::vector<std::pair<std::string_view, std::string_view>> escapes = {
+        {"\\(dq", "\""}, {"\\(aq", "'"}, {"\\(ha", "^"}, {"\\-", "-"},
+        {"\\&", ""},     {"\\e", "\\"},  {"\\ ", " "},
+    };
+    std::string plain;
+    while (!text.empty()) {
+        if (text[0] != '\\') {
+            plain += text[0];
+            text.remove_prefix(1);
+            continue;
+        }
+        bool known = false;
+        for (const auto& [escape, meaning] : escapes) {
+            if (text.substr(0, escape.size()) == escape) {
+                plain += meaning;
+                text.remove_prefix(escape.size());
+                known = true;
+                break;
+            }
+        }
+        if (!known) {
+            ADD_FAILURE() << "an escape this test does not know: " << text;
+            return plain + std::string(text);
+        }
+    }
+    return plain;
+}
+
+// The arguments of a macro line, as troff splits them: at blanks, but not inside double quotes.
+std::vector<std::string> macro_arguments(std::string_view line) {
+    std::vector<std::string> arguments;
+    std::size_t at = line.find(' ');
+    while (at != std::string_view::npos && at < line.size()) {
+        while (at < line.size() && line[at] == ' ') {
+            ++at;
+        }
+        if (at == line.size()) {
+            break;
+        }
+        const bool quoted = line[at] == '"';
+        const std::size_t start = quoted ? at + 1 : at;
+        const std::size_t end = line.find(quoted ? '"' : ' ', start);
+        arguments.push_back(unescape(line.substr(start, end - start)));
+        at = end == std::string_view::npos ? end : end + 1;
+    }
+    return arguments;
+}
+
+std::string regex_literal(const std::string& text) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+// The tag of each .TP paragraph of the DIAGNOSTICS section: .B for a fixed message, .BI for one
+// whose italic pieces vary.
+std::vector<Entry> listed_messages() {
+    std::ifstream page(POLYNOM_MANUAL);
+    EXPECT_TRUE(page) << "cannot read " POLYNOM_MANUAL;
+    std::vector<Entry> entries;
+    bool in_section = false;
+    bool tag_next = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind(".SH", 0) == 0) {
+            in_section = line == ".SH DIAGNOSTICS";
+        } else if (in_section && line == ".TP") {
+            tag_next = true;
+        } else if (tag_next) {
+            tag_next = false;
+            const bool bold = line.rfind(".B ", 0) == 0;
+            EXPECT_TRUE(bold || line.rfind(".BI ", 0) == 0) << "a message tag: " << line;
+            Entry entry;
+            std::string pattern;
+            const std::vector<std::string> pieces = macro_arguments(line);
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                const bool varies = !bold && i % 2 == 1;
+                const std::string piece = bold && i != 0 ? " " + pieces[i] : pieces[i];
+                entry.shown += piece;
+                pattern += varies ? ".*" : regex_literal(piece);
+            }
+            entry.pattern = std::regex(pattern);
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+
+const std::vector<Entry>& listed() {
+    static const std::vector<Entry> entries = listed_messages();
+    return entries;
+}
+
+// The entries whose text, as shown, holds `fragment`.
+std::vector<const Entry*> entries_holding(std::string_view fragment) {
+    std::vector<const Entry*> found;
+    for (const Entry& entry : listed()) {
+        if (entry.shown.find(fragment) != std::string::npos) {
+            found.push_back(&entry);
+        }
+    }
+    return found;
+}
+
+// What a case needs besides the program.
+enum class Needs {
+    nothing,
+    unix_shell,     // its devices and redirections
+    memory_limits,  // a limit on address space that holds the program alone
+    windows,        // the message is Windows' own
+};
+
+// A run of the program that makes it write a message.
+struct Case {
+    const char* name;
+    const char* listed;      // a piece of the text of the entry it writes, as the page shows it
+    std::string (*input)();  // made when the case runs: some are megabytes long
+    std::string command = "< {in} > {out}";  // the arguments and redirections
+    std::vector<std::string> limits = {""};  // shell commands before it, tried in turn
+    Needs needs = Needs::nothing;
+    std::size_t taken = 0;  // if not 0, the output goes to a pipe closed after this many bytes
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void replace(std::string& text, std::string_view name, const std::string& value) {
+    for (auto at = text.find(name); at != std::string::npos; at = text.find(name)) {
+        text.replace(at, name.size(), value);
+    }
+}
+
+// Whether the program started at all: under a limit on address space the loader may not manage.
+bool started(int status) {
+#if defined(_WIN32)
+    static_cast<void>(status);
+    return true;
+#else
+    return !WIFEXITED(status) || WEXITSTATUS(status) != 127;
+#endif
+}
+
+// The program as the system's command interpreter starts it, with its arguments and redirections
+// in `rest` and, on Unix, the shell command `limit` before it.
+std::string shell_command(const std::string& limit, const std::string& rest) {
+#if defined(_WIN32)
+    static_cast<void>(limit);                       // Windows has none to try
+    return "\"\"" POLYNOM_EXE "\" " + rest + "\"";  // cmd /c takes the outer quotes away
+#else
+    return limit + "exec \"" POLYNOM_EXE "\" " + rest;
+#endif
+}
+
+// Runs `command`, with its standard output read from a pipe that is closed after `taken` bytes,
+// as `more` does when the user quits it.
+int run_into_a_reader_that_quits(const std::string& command, std::size_t taken) {
+    FILE* reader = popen(command.c_str(), "r");
+    if (reader == nullptr) {
+        ADD_FAILURE() << "cannot start " << command;
+        return -1;
+    }
+    std::string out(taken, '\0');
+    static_cast<void>(std::fread(out.data(), 1, out.size(), reader));
+    return pclose(reader);
+}
+
+// What the program writes on standard error for `c`, under the first of its limits with which it
+// starts at all.
+std::string messages_of(const Case& c) {
+    static int runs = 0;
+    const std::string base = testing::TempDir() + "polynom_messages_" + std::to_string(getpid()) +
+                             "_" + std::to_string(++runs);
+    const std::string in = base + ".in";
+    const std::string out = base + ".out";
+    const std::string err = base + ".err";
+    std::ofstream(in, std::ios::binary) << c.input();
+    std::string written;
+    for (const std::string& limit : c.limits) {
+        std::string command = shell_command(limit, c.command + " 2> {err}");
+        replace(command, "{in}", "\"" + in + "\"");
+        replace(command, "{out}", "\"" + out + "\"");
+        replace(command, "{err}", "\"" + err + "\"");
+        const int status = c.taken != 0 ? run_into_a_reader_that_quits(command, c.taken)
+                                        : std::system(command.c_str());
+        written = slurp(err);
+        if (started(status)) {
+            break;
+        }
+    }
+    for (const std::string& file : {in, out, err}) {
+        std::remove(file.c_str());
+    }
+    return written;
+}
+
+#if !defined(_WIN32)
+bool limits_apply() {
+#if defined(POLYNOM_SANITIZED)
+    return false;  // a sanitizer's shadow memory would exhaust any limit first
+#else
+    return std::getenv("POLYNOM_WRAPPER") == nullptr;
+#endif
+}
+#endif
+
+std::vector<std::string> rising_limits() {
+    std::vector<std::string> limits;
+    for (int kib = 2048; kib <= 32768; kib += 128) {
+        limits.push_back("ulimit -v " + std::to_string(kib) + "; ");
+    }
+    return limits;
+}
+
+std::string example() {
+    return example_input;
+}
+
+// Megabytes of dialogue: more than a pipe holds.
+std::string a_long_run() {
+    std::string typed = "100000\n";
+    for (int i = 0; i < 2 * 100001; ++i) {
+        typed += "1\n";
+    }
+    return typed;
+}
+
+const Case cases[] = {
+    {"OrderAWord", "is not a whole number", [] { return "two\n" + example(); }},
+    {"OrderCutToFit", "is not a whole number",
+     [] { return std::string(200, 'w') + "\n" + example(); }},
+    {"OrderControlCharacters", "is not a whole number", [] { return "\x1b[2J\n" + example(); }},
+    {"OrderAboveTheRange", "is too large an order", [] { return "99999999999\n" + example(); }},
+    {"OrderWhoseCountDoesNotFit", "is too large an order",
+     [] { return "2147483647\n" + example(); }},
+    {"OrderBelowTheRange", "is out of range", [] { return "-99999999999\n" + example(); }},
+    {"CoefficientAWord", "is not a number;", [] { return "2\nx\n" + example(); }},
+    {"CoefficientWithADecimalComma", "use a point", [] { return "2\n1,5\n" + example(); }},
+    {"CoefficientBeyondADouble", "too large for a double", [] { return "2\n1e400\n" + example(); }},
+    {"InputEndsEarly", "the input ended", [] { return "2\n3 2\n"s; }},
+    {"InputInUTF16", "UTF-16",
+     [] {
+         return "\xFF\xFE"
+                "2\0\n\0"s;
+     }},
+    {"InputADirectory", "standard input: reason", example, "< / > {out}", {""}, Needs::unix_shell},
+    {"OutputFull",
+     "standard output: reason",
+     example,
+     "< {in} > /dev/full",
+     {""},
+     Needs::unix_shell},
+    {"OutputClosed", "standard output: reason", example, "< {in} >&-", {""}, Needs::unix_shell},
+    {"OutputAPipeWhoseReaderQuit",
+     "closed the pipe",
+     a_long_run,
+     "< {in}",
+     {""},
+     Needs::windows,
+     4096},
+    {"NoMemoryForTheCoefficients",
+     "for the coefficients",
+     [] {
+         std::string zeros = "20000000\n";
+         for (int i = 0; i < 12000000; ++i) {
+             zeros += "0\n";
+         }
+         return zeros;
+     },
+     "< {in} > {out}",
+     {"ulimit -v 131072; "},
+     Needs::memory_limits},
+    {"NoMemoryForALongNumber",
+     "a number this long",
+     [] { return "2\n1" + std::string(40 << 20, '0') + "\n"; },
+     "< {in} > {out}",
+     {"ulimit -v 65536; "},
+     Needs::memory_limits},
+    {"NoMemoryToStart", "to start", [] { return ""s; }, "< {in} > {out}", rising_limits(),
+     Needs::memory_limits},
+    {"AnUnknownOption", "unexpected argument", example, "-v < {in} > {out}"},
+    {"ASecondArgument", "unexpected argument", example, "--help extra < {in} > {out}"},
+};
+
+// A case by its name, in the test's name and its failures.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Messages : public testing::TestWithParam<Case> {};
+
+TEST_P(Messages, EveryLineWrittenIsListedInTheManual) {
+    const Case& c = GetParam();
+#if defined(_WIN32)
+    if (c.needs == Needs::unix_shell || c.needs == Needs::memory_limits) {
+        GTEST_SKIP() << "a Unix shell's devices or limits";
+    }
+#else
+    if (c.needs == Needs::windows) {
+        GTEST_SKIP() << "written on Windows only";
+    }
+    if (c.needs == Needs::memory_limits && !limits_apply()) {
+        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+    }
+#endif
+    const std::vector<const Entry*> own = entries_holding(c.listed);
+    ASSERT_EQ(own.size(), 1U) << "the manual's entries holding \"" << c.listed << "\"";
+
+    const std::string written = messages_of(c);
+    std::istringstream lines(written);
+    bool wrote_its_own = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();  // Windows' line end
+        }
+        bool found = false;
+        for (const Entry& entry : listed()) {
+            found = found || std::regex_match(line, entry.pattern);
+        }
+        EXPECT_TRUE(found) << "not in the manual's DIAGNOSTICS: " << line;
+        wrote_its_own = wrote_its_own || std::regex_match(line, own[0]->pattern);
+    }
+    EXPECT_TRUE(wrote_its_own) << "expected \"" << own[0]->shown << "\", got:\n" << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Messages, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(ManualDiagnostics, EveryEntryHasACase) {
+    ASSERT_GE(listed().size(), 10U) << "the DIAGNOSTICS section was not found whole";
+    for (const Entry& entry : listed()) {
+        bool covered = false;
+        for (const Case& c : cases) {
+            covered = covered || entry.shown.find(c.listed) != std::string::npos;
+        }
+        EXPECT_TRUE(covered) << "no case writes: " << entry.shown;
+    }
+}
+
+}  // namespace
