@@ -258,6 +258,7 @@ std::string a_long_run() {
 
 const Case cases[] = {
     {"OrderAWord", "is not a whole number", [] { return "two\n" + example(); }},
+    {"OrderADecimal", "is not a whole number", [] { return "2.5\n" + example(); }},
     {"OrderCutToFit", "is not a whole number",
      [] { return std::string(200, 'w') + "\n" + example(); }},
     {"OrderControlCharacters", "is not a whole number", [] { return "\x1b[2J\n" + example(); }},
