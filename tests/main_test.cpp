@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "worked_example.h"
-
 #include "dialogue.h"
+#include "sinks.h"
+#include "worked_example.h"
 
 namespace {
 
@@ -68,15 +68,15 @@ struct OneScreen {
 TEST(Run, EveryMessageFollowsThePromptItAnswers) {
     OneScreen run_on("2 x\n3 2 1\n2 1 1 1", false);
     EXPECT_EQ(run(run_on.con, nullptr), status_ok);
-    const std::string expected_start =
-        " -> Vvedit poryadok [n>=2]: Enter [ 2 ] = "
-        "polynom: \"x\" is not a number; rest of line skipped\n"
-        "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = ";
+    const std::string expected_start = std::string(order_prompt) +
+                                       "Enter [ 2 ] = "
+                                       "polynom: \"x\" is not a number; rest of line skipped\n"
+                                       "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = ";
     EXPECT_EQ(run_on.screen.str().substr(0, expected_start.size()), expected_start);
 }
 
 TEST(Run, EndOfInputAfterAPromptIsReportedAfterIt) {
-    const std::string prompts = " -> Vvedit poryadok [n>=2]: Enter [ 2 ] = Enter [ 1 ] = ";
+    const std::string prompts = std::string(order_prompt) + "Enter [ 2 ] = Enter [ 1 ] = ";
     const std::string message = "polynom: the input ended before every number was entered\n";
     // On a terminal the end of input (Ctrl-D) leaves the cursor after the prompt.
     for (const bool terminal : {false, true}) {
@@ -120,7 +120,8 @@ TEST(Run, OnATerminalAMessageAfterAnOpenPromptStartsALineOfItsOwn) {
     Console con{in, out, screen, true};
     EXPECT_EQ(run(con, nullptr), status_ok);
     const std::string expected_start =
-        " -> Vvedit poryadok [n>=2]: 2\n"
+        std::string(order_prompt) +
+        "2\n"
         "Enter [ 2 ] = 1,5\n"
         "Enter [ 1 ] = \n"
         "polynom: \",5\" is not a number: use a point, as in 1.5; rest of line skipped\n"
@@ -129,11 +130,6 @@ TEST(Run, OnATerminalAMessageAfterAnOpenPromptStartsALineOfItsOwn) {
         "Enter [ 1 ] = 3 2\n";
     EXPECT_EQ(screen.str().substr(0, expected_start.size()), expected_start);
 }
-
-class FailingSink : public ByteSink {
-  public:
-    void write(const char*, std::size_t) override { throw output_failed("no space left"); }
-};
 
 TEST(Run, LostOutputEndsTheRunWithStatusTwo) {
     std::istringstream typed(example_input);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogue.h"
+#include "sinks.h"
 
 namespace {
 
@@ -33,11 +34,6 @@ class TrickleSource : public ByteSource {
     std::size_t step_;
     const std::ostringstream* watched_;
     std::size_t at_ = 0;
-};
-
-class FailingSink : public ByteSink {
-  public:
-    void write(const char*, std::size_t) override { throw output_failed("disk full"); }
 };
 
 struct Token {
