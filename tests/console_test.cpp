@@ -164,7 +164,9 @@ TEST_F(Terminal, DialogueLooksAsTypedAndWaitsForOneKeyWithoutEcho) {
 }
 
 TEST_F(Terminal, KeysThatSendSequencesCountAsOneAndLeaveNothingBehind) {
-    // Up arrow, F5, e acute.
+    // Up arrow, F5, e acute; and the up arrow again, its ESC first and the rest a moment later,
+    // as a terminal across a slow connection sends it: what follows within the moment belongs
+    // to the key.
     const struct {
         std::initializer_list<std::string_view> pieces;
         int apart_us;
@@ -172,6 +174,7 @@ TEST_F(Terminal, KeysThatSendSequencesCountAsOneAndLeaveNothingBehind) {
         {{"\x1b[A"}, 0},
         {{"\x1b[15~"}, 0},
         {{"\xc3\xa9"}, 0},
+        {{"\x1b", "[A"}, 5000},
     };
     for (const auto& key : keys) {
         SCOPED_TRACE(testing::PrintToString(std::vector<std::string_view>(key.pieces)));
@@ -214,17 +217,22 @@ TEST_F(Terminal, SignalThatTheParentIgnoresStaysIgnoredDuringTheWait) {
     expect_the_key_to_end_the_wait("k");
 }
 
-TEST_F(Terminal, CtrlZAtTheWaitGivesTheShellItsTerminalAndFgWaitsAgain) {
+TEST_F(Terminal, CtrlZAtTheWaitGivesTheShellItsTerminalAndFgWaitsAgainEachTime) {
     start(polynom_as_a_job);
     type_ahead_to_the_wait();
-    type("\x1a");  // Ctrl-Z, as the terminal turns it into SIGTSTP
-    ASSERT_TRUE(await_text("[stopped]")) << shown();
-    expect_settings_restored();
-    const std::size_t stopped_at = shown().size();
-    type("fg\n");
-    EXPECT_TRUE(await_text(wait_text, stopped_at)) << "no wait text after fg: " << shown();
-    EXPECT_TRUE(in_key_mode()) << "the key mode did not come back";
-    EXPECT_EQ(ended_within(300), -1) << "ended without a key";
+    // Twice: the first stop must leave the handling of the next as it found it.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t waiting_at = shown().size();
+        type("\x1a");  // Ctrl-Z, as the terminal turns it into SIGTSTP
+        ASSERT_TRUE(await_text("[stopped]", waiting_at)) << shown();
+        expect_settings_restored();
+        const std::size_t stopped_at = shown().size();
+        type("fg\n");
+        EXPECT_TRUE(await_text(wait_text, stopped_at)) << "no wait text after fg: " << shown();
+        EXPECT_TRUE(in_key_mode()) << "the key mode did not come back";
+        EXPECT_EQ(ended_within(300), -1) << "ended without a key";
+    }
     expect_the_key_to_end_the_wait("k");
 }
 
