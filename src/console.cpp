@@ -70,12 +70,39 @@ std::string write_failure() {
     }
     return failure("cannot write standard output");
 }
+// The C runtime's descriptors never report that they would block.
+bool waited_for_input() {
+    return false;
+}
+bool waited_for_output() {
+    return false;
+}
 #else
 ssize_t read_some(char* data, std::size_t size) {
     return ::read(STDIN_FILENO, data, size);
 }
 ssize_t write_some(const char* data, std::size_t size) {
     return ::write(STDOUT_FILENO, data, size);
+}
+// A descriptor that its parent left non-blocking (O_NONBLOCK) fails a read or a write that would
+// wait, with EAGAIN: then the program waits for it with poll, as a blocking one would have
+// waited. True when it is worth trying again; false for any other failure, with errno kept.
+bool waited_until_ready(int fd, short events) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        return false;
+    }
+    pollfd ready{fd, events, 0};
+    int polled = 0;
+    do {
+        polled = poll(&ready, 1, -1);
+    } while (polled < 0 && errno == EINTR);
+    return polled > 0;
+}
+bool waited_for_input() {
+    return waited_until_ready(STDIN_FILENO, POLLIN);
+}
+bool waited_for_output() {
+    return waited_until_ready(STDOUT_FILENO, POLLOUT);
 }
 bool one_terminal() {
     return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
@@ -98,7 +125,7 @@ class StandardInput : public ByteSource {
             if (got >= 0) {
                 return static_cast<std::size_t>(got);
             }
-            if (errno != EINTR) {
+            if (errno != EINTR && !waited_for_input()) {
                 throw input_ended(failure("cannot read standard input"));
             }
         }
@@ -110,7 +137,7 @@ class StandardOutput : public ByteSink {
     void write(const char* data, std::size_t size) override {
         while (size != 0) {
             const auto put = write_some(data, size);
-            if (put < 0 && errno == EINTR) {
+            if (put < 0 && (errno == EINTR || waited_for_output())) {
                 continue;
             }
             if (put <= 0) {
@@ -164,6 +191,11 @@ bool prepare_process() {
         return false;
     }
     std::set_new_handler(release_memory_reserve);
+#if !defined(_WIN32)
+    // A file-size limit (ulimit -f) makes a write fail with EFBIG, reported as any write error,
+    // rather than end the program silently by SIGXFSZ.
+    signal(SIGXFSZ, SIG_IGN);
+#endif
     return true;
 }
 
@@ -291,13 +323,14 @@ void read_one_key() {
     ssize_t got = 0;
     do {
         got = ::read(STDIN_FILENO, key.data(), key.size());
-    } while (got < 0 && errno == EINTR);
+    } while (got < 0 && (errno == EINTR || waited_for_input()));
     if (got <= 0) {
         return;
     }
     pollfd more{STDIN_FILENO, POLLIN, 0};
     while (poll(&more, 1, 30) > 0 && (more.revents & POLLIN) != 0) {
-        if (::read(STDIN_FILENO, key.data(), key.size()) <= 0) {
+        got = ::read(STDIN_FILENO, key.data(), key.size());
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
             break;
         }
     }

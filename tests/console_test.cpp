@@ -67,6 +67,162 @@ TEST(StandardInput, ReadThatASignalInterruptsIsTriedAgain) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Descriptors that the parent left non-blocking (O_NONBLOCK): where a read or a write would
+// wait, the program waits for the descriptor as it would for a blocking one.
+
+void set_non_blocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// While it lives, a write to a pipe whose reader has ended fails instead of ending the test.
+class SigpipeIgnored {
+  public:
+    SigpipeIgnored() { previous_ = signal(SIGPIPE, SIG_IGN); }
+    ~SigpipeIgnored() { signal(SIGPIPE, previous_); }
+    SigpipeIgnored(const SigpipeIgnored&) = delete;
+    SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+    SigpipeIgnored(SigpipeIgnored&&) = delete;
+    SigpipeIgnored& operator=(SigpipeIgnored&&) = delete;
+
+  private:
+    void (*previous_)(int) = SIG_DFL;
+};
+
+// Starts the program with `in`, `out` and `err` as its standard input, output and error.
+pid_t start_on(int in, int out, int err) {
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        exec_program(POLYNOM_EXE);
+    }
+    return child;
+}
+
+// Reads `fd` to its end; after each read of `chunk` bytes at most, waits `pause_us`.
+std::string read_to_the_end(int fd, std::size_t chunk = 4096, int pause_us = 0) {
+    std::string all;
+    std::string buffer(chunk, '\0');
+    for (;;) {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return all;
+        }
+        all.append(buffer, 0, static_cast<std::size_t>(got));
+        if (pause_us != 0) {
+            usleep(static_cast<useconds_t>(pause_us));
+        }
+    }
+}
+
+struct Pipe {
+    Pipe() { EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno); }
+    ~Pipe() {
+        close_read_end();
+        close_write_end();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    Pipe(Pipe&&) = delete;
+    Pipe& operator=(Pipe&&) = delete;
+    void close_read_end() { close_end(0); }
+    void close_write_end() { close_end(1); }
+    [[nodiscard]] int read_end() const { return ends[0]; }
+    [[nodiscard]] int write_end() const { return ends[1]; }
+
+  private:
+    void close_end(int i) {
+        if (ends[i] >= 0) {
+            close(ends[i]);
+            ends[i] = -1;
+        }
+    }
+    int ends[2] = {-1, -1};
+};
+
+TEST(NonBlockingDescriptor, InputFromAWriterThatFallsBehindIsWaitedFor) {
+    const SigpipeIgnored quiet;
+    Pipe input;
+    Pipe output;
+    Pipe errors;
+    set_non_blocking(input.read_end());
+    const pid_t child = start_on(input.read_end(), output.write_end(), errors.write_end());
+    ASSERT_GE(child, 0);
+    input.close_read_end();
+    output.close_write_end();
+    errors.close_write_end();
+    // Each answer a moment after the one before: the program finds the pipe empty each time.
+    for (const ExampleStep& step : example_steps) {
+        usleep(30 * 1000);
+        const std::string line = std::string(step.answer) + "\n";
+        ASSERT_EQ(write(input.write_end(), line.data(), line.size()),
+                  static_cast<ssize_t>(line.size()));
+    }
+    input.close_write_end();
+    const std::string out = read_to_the_end(output.read_end());
+    const std::string err = read_to_the_end(errors.read_end());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(exit_status(status), 0) << err;
+    EXPECT_EQ(out, example_output);
+    EXPECT_EQ(err, "");
+}
+
+TEST(NonBlockingDescriptor, OutputToAReaderThatFallsBehindIsWaitedFor) {
+    // Order 5000, every coefficient 1: hundreds of kilobytes out, many times what a pipe holds.
+    const std::string in_path =
+        testing::TempDir() + "polynom_console_nonblocking_" + std::to_string(getpid()) + ".in";
+    {
+        std::ofstream in(in_path, std::ios::binary);
+        in << "5000\n";
+        for (int i = 0; i <= 5000; ++i) {
+            in << "1\n";
+        }
+        in << "2 1 1 1\n";
+    }
+    const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    // What the run writes to a blocking descriptor, a file.
+    const std::string out_path = in_path + ".out";
+    const int file = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    Pipe errors;
+    const pid_t blocking = start_on(in, file, errors.write_end());
+    int status = 0;
+    ASSERT_EQ(waitpid(blocking, &status, 0), blocking);
+    ASSERT_EQ(exit_status(status), 0);
+    close(file);
+    std::ifstream written(out_path, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(written),
+                               std::istreambuf_iterator<char>()};
+    std::remove(out_path.c_str());
+    ASSERT_GT(expected.size(), std::size_t{256} << 10);
+
+    lseek(in, 0, SEEK_SET);
+    Pipe output;
+    set_non_blocking(output.write_end());
+    const pid_t child = start_on(in, output.write_end(), errors.write_end());
+    ASSERT_GE(child, 0);
+    close(in);
+    std::remove(in_path.c_str());
+    output.close_write_end();
+    errors.close_write_end();
+    usleep(100 * 1000);  // the pipe fills, and the program finds it full
+    const std::string out = read_to_the_end(output.read_end(), 4096, 200);
+    const std::string err = read_to_the_end(errors.read_end());
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(exit_status(status), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out.size(), expected.size());
+    EXPECT_TRUE(out == expected) << "the output differs from a blocking run's";
+}
+
+// ---------------------------------------------------------------------------------------------
 // The wait for a key on a terminal
 
 // Runs in the child on the terminal: the program itself.
@@ -202,6 +358,18 @@ TEST_F(Terminal, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
         type_ahead_to_the_wait();
         ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("k")) << "the key was dropped";
     }
+}
+
+TEST_F(Terminal, WaitOnATerminalLeftNonBlockingStillWaitsForAKey) {
+    start([] {
+        set_non_blocking(STDIN_FILENO);  // and so standard output, the same open terminal
+        polynom_alone();
+    });
+    type_ahead_to_the_wait();
+    EXPECT_EQ(ended_within(300), -1) << "ended without a key";
+    EXPECT_TRUE(in_key_mode());
+    expect_the_key_to_end_the_wait("k");
+    EXPECT_EQ(shown().find("polynom: "), std::string::npos) << shown();
 }
 
 TEST_F(Terminal, SignalThatTheParentIgnoresStaysIgnoredDuringTheWait) {

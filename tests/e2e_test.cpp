@@ -582,6 +582,18 @@ TEST_P(LostOutputIsReportedWithStatusTwo, Run) {
 INSTANTIATE_TEST_SUITE_P(Program, LostOutputIsReportedWithStatusTwo,
                          testing::Values("> /dev/full", ">&-"), named_by_text);
 
+TEST(Program, FileSizeLimitIsAWriteErrorWithStatusTwo) {
+    // Order 3000, every coefficient 1: far more output than the limit's few kilobytes.
+    std::string typed = "3000\n";
+    for (int i = 0; i <= 3000; ++i) {
+        typed += "1\n";
+    }
+    typed += "2 1 1 1\n";
+    const Outcome r = run_polynom(typed, "ulimit -f 8; ");
+    expect_a_write_error(r);
+    EXPECT_EQ(r.out.rfind(order, 0), 0U) << "the output up to the limit was lost";
+}
+
 #endif
 
 }  // namespace
