@@ -70,12 +70,13 @@ std::string write_failure() {
     }
     return failure("cannot write standard output");
 }
-// The C runtime's descriptors never report that they would block.
-bool waited_for_input() {
-    return false;
+// Whether a read or a write that failed is tried again: one that a signal interrupted. The C
+// runtime's descriptors never report that they would block.
+bool read_again() {
+    return errno == EINTR;
 }
-bool waited_for_output() {
-    return false;
+bool write_again() {
+    return errno == EINTR;
 }
 #else
 ssize_t read_some(char* data, std::size_t size) {
@@ -84,10 +85,14 @@ ssize_t read_some(char* data, std::size_t size) {
 ssize_t write_some(const char* data, std::size_t size) {
     return ::write(STDOUT_FILENO, data, size);
 }
-// A descriptor that its parent left non-blocking (O_NONBLOCK) fails a read or a write that would
-// wait, with EAGAIN: then the program waits for it with poll, as a blocking one would have
-// waited. True when it is worth trying again; false for any other failure, with errno kept.
-bool waited_until_ready(int fd, short events) {
+// Whether a read or a write on `fd` that failed is tried again: one that a signal interrupted, or
+// one that would have waited on a descriptor that the parent left non-blocking (O_NONBLOCK), once
+// poll has waited for the descriptor as a blocking one waits. False for any other failure, with
+// its errno kept.
+bool again_when_ready(int fd, short events) {
+    if (errno == EINTR) {
+        return true;
+    }
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
         return false;
     }
@@ -98,11 +103,11 @@ bool waited_until_ready(int fd, short events) {
     } while (polled < 0 && errno == EINTR);
     return polled > 0;
 }
-bool waited_for_input() {
-    return waited_until_ready(STDIN_FILENO, POLLIN);
+bool read_again() {
+    return again_when_ready(STDIN_FILENO, POLLIN);
 }
-bool waited_for_output() {
-    return waited_until_ready(STDOUT_FILENO, POLLOUT);
+bool write_again() {
+    return again_when_ready(STDOUT_FILENO, POLLOUT);
 }
 bool one_terminal() {
     return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
@@ -125,7 +130,7 @@ class StandardInput : public ByteSource {
             if (got >= 0) {
                 return static_cast<std::size_t>(got);
             }
-            if (errno != EINTR && !waited_for_input()) {
+            if (!read_again()) {
                 throw input_ended(failure("cannot read standard input"));
             }
         }
@@ -137,7 +142,7 @@ class StandardOutput : public ByteSink {
     void write(const char* data, std::size_t size) override {
         while (size != 0) {
             const auto put = write_some(data, size);
-            if (put < 0 && (errno == EINTR || waited_for_output())) {
+            if (put < 0 && write_again()) {
                 continue;
             }
             if (put <= 0) {
@@ -323,7 +328,7 @@ void read_one_key() {
     ssize_t got = 0;
     do {
         got = ::read(STDIN_FILENO, key.data(), key.size());
-    } while (got < 0 && (errno == EINTR || waited_for_input()));
+    } while (got < 0 && read_again());
     if (got <= 0) {
         return;
     }
