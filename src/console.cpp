@@ -70,12 +70,44 @@ std::string write_failure() {
     }
     return failure("cannot write standard output");
 }
+// Whether a read or a write that failed is tried again: one that a signal interrupted. The C
+// runtime's descriptors never report that they would block.
+bool read_again() {
+    return errno == EINTR;
+}
+bool write_again() {
+    return errno == EINTR;
+}
 #else
 ssize_t read_some(char* data, std::size_t size) {
     return ::read(STDIN_FILENO, data, size);
 }
 ssize_t write_some(const char* data, std::size_t size) {
     return ::write(STDOUT_FILENO, data, size);
+}
+// Whether a read or a write on `fd` that failed is tried again: one that a signal interrupted, or
+// one that would have waited on a descriptor that the parent left non-blocking (O_NONBLOCK), once
+// poll has waited for the descriptor as a blocking one waits. False for any other failure, with
+// its errno kept.
+bool again_when_ready(int fd, short events) {
+    if (errno == EINTR) {
+        return true;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        return false;
+    }
+    pollfd ready{fd, events, 0};
+    int polled = 0;
+    do {
+        polled = poll(&ready, 1, -1);
+    } while (polled < 0 && errno == EINTR);
+    return polled > 0;
+}
+bool read_again() {
+    return again_when_ready(STDIN_FILENO, POLLIN);
+}
+bool write_again() {
+    return again_when_ready(STDOUT_FILENO, POLLOUT);
 }
 bool one_terminal() {
     return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
@@ -98,7 +130,7 @@ class StandardInput : public ByteSource {
             if (got >= 0) {
                 return static_cast<std::size_t>(got);
             }
-            if (errno != EINTR) {
+            if (!read_again()) {
                 throw input_ended(failure("cannot read standard input"));
             }
         }
@@ -110,7 +142,7 @@ class StandardOutput : public ByteSink {
     void write(const char* data, std::size_t size) override {
         while (size != 0) {
             const auto put = write_some(data, size);
-            if (put < 0 && errno == EINTR) {
+            if (put < 0 && write_again()) {
                 continue;
             }
             if (put <= 0) {
@@ -164,6 +196,11 @@ bool prepare_process() {
         return false;
     }
     std::set_new_handler(release_memory_reserve);
+#if !defined(_WIN32)
+    // A file-size limit (ulimit -f) makes a write fail with EFBIG, reported as any write error,
+    // rather than end the program silently by SIGXFSZ.
+    signal(SIGXFSZ, SIG_IGN);
+#endif
     return true;
 }
 
@@ -291,13 +328,14 @@ void read_one_key() {
     ssize_t got = 0;
     do {
         got = ::read(STDIN_FILENO, key.data(), key.size());
-    } while (got < 0 && errno == EINTR);
+    } while (got < 0 && read_again());
     if (got <= 0) {
         return;
     }
     pollfd more{STDIN_FILENO, POLLIN, 0};
     while (poll(&more, 1, 30) > 0 && (more.revents & POLLIN) != 0) {
-        if (::read(STDIN_FILENO, key.data(), key.size()) <= 0) {
+        got = ::read(STDIN_FILENO, key.data(), key.size());
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
             break;
         }
     }

@@ -1,22 +1,28 @@
-// The platform: the standard input read through signals, and the wait for a key on a
-// pseudo-terminal: it waits, one key ends it, and the terminal's settings come back as they were,
-// also when a signal ends the wait.
+// The platform: the standard input read through signals, descriptors left non-blocking, and the
+// wait for a key on a pseudo-terminal: it waits, one key ends it, and the terminal's settings come
+// back as they were, also when a signal ends the wait.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console.h"
+#include "exit_status.h"
 #include "pseudo_terminal.h"
 #include "text_stream.h"
 #include "worked_example.h"
@@ -60,18 +66,181 @@ TEST(StandardInput, ReadThatASignalInterruptsIsTriedAgain) {
     EXPECT_EQ(value, 42);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Descriptors that the parent left non-blocking (O_NONBLOCK): where a read or a write would
+// wait, the program waits for the descriptor as it would for a blocking one.
+
+void set_non_blocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// While it lives, a write to a pipe whose reader has ended fails instead of ending the test.
+class SigpipeIgnored {
+  public:
+    SigpipeIgnored() { previous_ = signal(SIGPIPE, SIG_IGN); }
+    ~SigpipeIgnored() { signal(SIGPIPE, previous_); }
+    SigpipeIgnored(const SigpipeIgnored&) = delete;
+    SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+    SigpipeIgnored(SigpipeIgnored&&) = delete;
+    SigpipeIgnored& operator=(SigpipeIgnored&&) = delete;
+
+  private:
+    void (*previous_)(int) = SIG_DFL;
+};
+
+// Starts the program with `in`, `out` and `err` as its standard input, output and error.
+pid_t start_on(int in, int out, int err) {
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        exec_program(POLYNOM_EXE);
+    }
+    return child;
+}
+
+// Reads `fd` to its end; after each read of `chunk` bytes at most, waits `pause_us`.
+std::string read_to_the_end(int fd, std::size_t chunk = 4096, int pause_us = 0) {
+    std::string all;
+    std::string buffer(chunk, '\0');
+    for (;;) {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return all;
+        }
+        all.append(buffer, 0, static_cast<std::size_t>(got));
+        if (pause_us != 0) {
+            usleep(static_cast<useconds_t>(pause_us));
+        }
+    }
+}
+
+struct Pipe {
+    Pipe() { EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno); }
+    ~Pipe() {
+        close_read_end();
+        close_write_end();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    Pipe(Pipe&&) = delete;
+    Pipe& operator=(Pipe&&) = delete;
+    void close_read_end() { close_end(0); }
+    void close_write_end() { close_end(1); }
+    [[nodiscard]] int read_end() const { return ends[0]; }
+    [[nodiscard]] int write_end() const { return ends[1]; }
+
+  private:
+    void close_end(int i) {
+        if (ends[i] >= 0) {
+            close(ends[i]);
+            ends[i] = -1;
+        }
+    }
+    int ends[2] = {-1, -1};
+};
+
+TEST(NonBlockingDescriptor, InputFromAWriterThatFallsBehindIsWaitedFor) {
+    const SigpipeIgnored quiet;
+    Pipe input;
+    Pipe output;
+    Pipe errors;
+    set_non_blocking(input.read_end());
+    const pid_t child = start_on(input.read_end(), output.write_end(), errors.write_end());
+    ASSERT_GE(child, 0);
+    input.close_read_end();
+    output.close_write_end();
+    errors.close_write_end();
+    // Each answer a moment after the one before: the program finds the pipe empty each time.
+    for (const ExampleStep& step : example_steps) {
+        usleep(30 * 1000);
+        const std::string line = std::string(step.answer) + "\n";
+        ASSERT_EQ(write(input.write_end(), line.data(), line.size()),
+                  static_cast<ssize_t>(line.size()));
+    }
+    input.close_write_end();
+    const std::string out = read_to_the_end(output.read_end());
+    const std::string err = read_to_the_end(errors.read_end());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(exit_status(status), 0) << err;
+    EXPECT_EQ(out, example_output);
+    EXPECT_EQ(err, "");
+}
+
+TEST(NonBlockingDescriptor, OutputToAReaderThatFallsBehindIsWaitedFor) {
+    // Order 5000, every coefficient 1: hundreds of kilobytes out, many times what a pipe holds.
+    const std::string in_path =
+        testing::TempDir() + "polynom_console_nonblocking_" + std::to_string(getpid()) + ".in";
+    {
+        std::ofstream in(in_path, std::ios::binary);
+        in << "5000\n";
+        for (int i = 0; i <= 5000; ++i) {
+            in << "1\n";
+        }
+        in << "2 1 1 1\n";
+    }
+    const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    // What the run writes to a blocking descriptor, a file.
+    const std::string out_path = in_path + ".out";
+    const int file = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    Pipe errors;
+    const pid_t blocking = start_on(in, file, errors.write_end());
+    int status = 0;
+    ASSERT_EQ(waitpid(blocking, &status, 0), blocking);
+    ASSERT_EQ(exit_status(status), 0);
+    close(file);
+    std::ifstream written(out_path, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(written),
+                               std::istreambuf_iterator<char>()};
+    std::remove(out_path.c_str());
+    ASSERT_GT(expected.size(), std::size_t{256} << 10);
+
+    lseek(in, 0, SEEK_SET);
+    Pipe output;
+    set_non_blocking(output.write_end());
+    const pid_t child = start_on(in, output.write_end(), errors.write_end());
+    ASSERT_GE(child, 0);
+    close(in);
+    std::remove(in_path.c_str());
+    output.close_write_end();
+    errors.close_write_end();
+    usleep(100 * 1000);  // the pipe fills, and the program finds it full
+    const std::string out = read_to_the_end(output.read_end(), 4096, 200);
+    const std::string err = read_to_the_end(errors.read_end());
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(exit_status(status), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out.size(), expected.size());
+    EXPECT_TRUE(out == expected) << "the output differs from a blocking run's";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The wait for a key on a terminal
+
+// Runs in the child on the terminal: the program itself.
+[[noreturn]] void polynom_alone() {
+    exec_program(POLYNOM_EXE);
+}
+
 // Runs the program as a job-control shell does: in a process group of its own, in the terminal's
 // foreground, so that Ctrl-Z stops it. When it stops, this stand-in takes the terminal back,
 // writes "[stopped]" and, when a line comes (the user's "fg"), gives it back and resumes the job.
-[[noreturn]] void run_as_a_job() {
+[[noreturn]] void polynom_as_a_job() {
     signal(SIGTTOU, SIG_IGN);  // so that the foreground can be taken back
     const pid_t job = fork();
     if (job == 0) {
         setpgid(0, 0);
         tcsetpgrp(STDIN_FILENO, getpgrp());
         signal(SIGTTOU, SIG_DFL);
-        execl(POLYNOM_EXE, POLYNOM_EXE, static_cast<char*>(nullptr));
-        _exit(127);
+        polynom_alone();
     }
     setpgid(job, job);
     tcsetpgrp(STDIN_FILENO, job);
@@ -81,7 +250,7 @@ TEST(StandardInput, ReadThatASignalInterruptsIsTriedAgain) {
             _exit(126);
         }
         if (!WIFSTOPPED(status)) {
-            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            _exit(exit_status(status));
         }
         tcsetpgrp(STDIN_FILENO, getpgrp());
         const char stopped[] = "[stopped]\r\n";
@@ -93,183 +262,89 @@ TEST(StandardInput, ReadThatASignalInterruptsIsTriedAgain) {
     }
 }
 
-const char* const wait_text = "Press any key to continue . . . ";
-
-class Terminal : public testing::Test {
+class Terminal : public PseudoTerminal {
   protected:
-    void SetUp() override { start(); }
-
-    // Starts the program on a new terminal; with `shell_prefix`, through the shell, after it.
-    void start(const std::string& shell_prefix = "", bool as_a_job = false) {
-        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-        ASSERT_GE(pid_, 0) << std::strerror(errno);
-        if (pid_ == 0) {
-            if (as_a_job) {
-                run_as_a_job();
-            }
-            if (shell_prefix.empty()) {
-                execl(POLYNOM_EXE, POLYNOM_EXE, static_cast<char*>(nullptr));
-            } else {
-                const std::string command = shell_prefix + " exec \"" POLYNOM_EXE "\"";
-                execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            }
-            _exit(127);
-        }
-        // The test's own hold on the terminal keeps unread input there after the program ends.
-        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave_, 0);
-        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
-    }
-
-    void TearDown() override {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(slave_);
-        close(master_);
-    }
-
-    // A new run on a new terminal, for a test that tries several.
-    void restart(const std::string& shell_prefix = "", bool as_a_job = false) {
-        TearDown();
-        ended_ = false;
-        screen_.clear();
-        start(shell_prefix, as_a_job);
-    }
-
-    void type(const std::string& keys) { ASSERT_TRUE(type_on(master_, keys)); }
-
-    // Adds what the program has written within `ms` milliseconds to the screen; false once the
-    // terminal is closed.
-    bool take_output(int ms) { return read_shown(master_, ms, screen_); }
-
-    // Reads the screen until `what` has appeared, at `from` or after; false after a few seconds
-    // without it.
-    bool await(const std::string& what, std::size_t from = 0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (screen_.find(what, from) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline || !take_output(100)) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // The wait status, or -1 if the program is still running after `ms` milliseconds.
-    int ended_within(int ms) {
-        for (int waited = 0; waited <= ms; waited += 10) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                ended_ = true;
-                return status;
-            }
-            take_output(10);
-        }
-        return -1;
-    }
-
-    // Answers each prompt of the worked example once it is on the screen, as a user would.
-    void run_to_the_wait() {
-        const char* const dialogue[][2] = {
-            {" -> Vvedit poryadok [n>=2]: ", "2\n"},
-            {"Enter [ 2 ] = ", "3\n"},
-            {"Enter [ 1 ] = ", "2\n"},
-            {"Enter [ 0 ] = ", "1\n"},
-            {" -> Vvedit poryadok [n>=2]: ", "3\n"},
-            {"Enter [ 3 ] = ", "1\n"},
-            {"Enter [ 2 ] = ", "0\n"},
-            {"Enter [ 1 ] = ", "-1\n"},
-            {"Enter [ 0 ] = ", "4\n"},
-        };
+    // Answers each prompt of the worked example once it is on the screen and nothing more is, as
+    // a user would, up to the wait.
+    void answer_each_prompt_to_the_wait() {
         std::string transcript;  // the screen as it should be: prompts, and the answers echoed
-        for (const auto& [prompt, answer] : dialogue) {
-            transcript += prompt;
-            ASSERT_TRUE(await(transcript)) << "no prompt " << prompt << " in " << screen_;
+        for (const ExampleStep& step : example_steps) {
+            transcript += step.prompt;
+            ASSERT_TRUE(await_text(transcript)) << "no prompt " << step.prompt << " in " << shown();
             EXPECT_EQ(ended_within(50), -1);
-            EXPECT_EQ(screen_, transcript) << "more than the prompt before the answer";
-            type(answer);
-            transcript += std::string(answer, std::strlen(answer) - 1) + "\r\n";
+            EXPECT_EQ(shown(), transcript) << "more than the prompt before the answer";
+            type(std::string(step.answer) + "\n");
+            transcript += std::string(step.answer) + "\r\n";
         }
-        ASSERT_TRUE(await(wait_text)) << screen_;
+        ASSERT_TRUE(await_text(wait_text)) << shown();
     }
 
-    // Types `key` at the wait: the program ends with status 0, the terminal as it was.
-    void expect_the_key_to_end_the_wait(const std::string& key) {
-        type(key);
+    // Types the whole worked example at once, before the program asks, and reads up to the wait.
+    void type_ahead_to_the_wait() {
+        type(example_input);
+        ASSERT_TRUE(await_text(wait_text)) << shown();
+    }
+
+    // Types `key` at the wait, in the pieces given, each `apart_us` after the one before: the
+    // program ends with status 0, the terminal as it was.
+    void expect_the_key_to_end_the_wait(std::initializer_list<std::string_view> pieces,
+                                        int apart_us = 0) {
+        bool first = true;
+        for (const std::string_view piece : pieces) {
+            if (!first) {
+                usleep(static_cast<useconds_t>(apart_us));
+            }
+            first = false;
+            type(piece);
+        }
         const int status = ended_within(5000);
         ASSERT_TRUE(WIFEXITED(status)) << "the key did not end the wait: " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
         expect_settings_restored();
     }
-
-    void expect_settings_restored() {
-        termios after{};
-        ASSERT_EQ(tcgetattr(slave_, &after), 0);
-        EXPECT_EQ(after.c_lflag, before_.c_lflag);
-        EXPECT_EQ(after.c_iflag, before_.c_iflag);
-        EXPECT_EQ(after.c_oflag, before_.c_oflag);
-        EXPECT_EQ(std::memcmp(after.c_cc, before_.c_cc, sizeof after.c_cc), 0);
+    void expect_the_key_to_end_the_wait(std::string_view key) {
+        expect_the_key_to_end_the_wait({key});
     }
-
-    // What the program left unread on the terminal, for whatever runs after it.
-    std::string left_behind() { return unread_on(slave_); }
-
-    pid_t pid_ = -1;
-    int master_ = -1;
-    int slave_ = -1;
-    bool ended_ = false;
-    termios before_{};
-    std::string screen_;
 };
 
 TEST_F(Terminal, DialogueLooksAsTypedAndWaitsForOneKeyWithoutEcho) {
-    run_to_the_wait();
-    EXPECT_EQ(screen_,
-              " -> Vvedit poryadok [n>=2]: 2\r\n"
-              "Enter [ 2 ] = 3\r\n"
-              "Enter [ 1 ] = 2\r\n"
-              "Enter [ 0 ] = 1\r\n"
-              " -> Vvedit poryadok [n>=2]: 3\r\n"
-              "Enter [ 3 ] = 1\r\n"
-              "Enter [ 2 ] = 0\r\n"
-              "Enter [ 1 ] = -1\r\n"
-              "Enter [ 0 ] = 4\r\n"
-              "(3)*x^2 + (2)*x^1 + (1)\r\n"
-              "(1)*x^3 + (0)*x^2 + (-1)*x^1 + (4)\r\n"
-              "\r\n"
-              " -> Pohidna = (6)*x^1 + (2)\r\n"
-              " -> Pervisna = (1)*x^3 + (1)*x^2 + (1)*x\r\n"
-              "\r\n"
-              "\r\n"
-              "p3 = (p1+p2) = (1)*x^3 + (3)*x^2 + (1)*x^1 + (5)\r\n"
-              "p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\r\n"
-              "\r\n"
-              "\r\n"
-              "Press any key to continue . . . ");
+    start(polynom_alone);
+    answer_each_prompt_to_the_wait();
+    EXPECT_EQ(shown(), example_screen("\r\n") + std::string(wait_text));
     EXPECT_EQ(ended_within(300), -1) << "ended without a key";
-    termios waiting{};
-    ASSERT_EQ(tcgetattr(slave_, &waiting), 0);
-    EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0U) << "a key would need Enter, or echo";
+    EXPECT_TRUE(in_key_mode()) << "a key would need Enter, or echo";
     ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("q"));
-    const std::string after_wait = screen_.substr(screen_.find(wait_text) + std::strlen(wait_text));
+    const std::string after_wait = shown().substr(shown().find(wait_text) + wait_text.size());
     EXPECT_EQ(after_wait.find('q'), std::string::npos) << "the key was echoed";
     EXPECT_EQ(left_behind(), "");
 }
 
 TEST_F(Terminal, KeysThatSendSequencesCountAsOneAndLeaveNothingBehind) {
-    for (const char* key : {"\x1b[A", "\x1b[15~", "\xc3\xa9"}) {  // up arrow, F5, e acute
-        SCOPED_TRACE(key);
-        restart();
-        run_to_the_wait();
-        ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait(key));
+    // Up arrow, F5, e acute; and the up arrow again, its ESC first and the rest a moment later,
+    // as a terminal across a slow connection sends it: what follows within the moment belongs
+    // to the key.
+    const struct {
+        std::initializer_list<std::string_view> pieces;
+        int apart_us;
+    } keys[] = {
+        {{"\x1b[A"}, 0},
+        {{"\x1b[15~"}, 0},
+        {{"\xc3\xa9"}, 0},
+        {{"\x1b", "[A"}, 5000},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string_view>(key.pieces)));
+        restart(polynom_alone);
+        answer_each_prompt_to_the_wait();
+        ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait(key.pieces, key.apart_us));
         EXPECT_EQ(left_behind(), "");
     }
 }
 
 TEST_F(Terminal, KeysTypedBeforeTheWaitDoNotEndIt) {
-    type(std::string(example_input) + "\n");  // all typed ahead, and one Enter too many
-    ASSERT_TRUE(await(wait_text)) << screen_;
+    start(polynom_alone);
+    type(example_input + "\n");  // all typed ahead, and one Enter too many
+    ASSERT_TRUE(await_text(wait_text)) << shown();
     EXPECT_EQ(ended_within(300), -1) << "the early Enter ended the wait";
     expect_the_key_to_end_the_wait(" ");
 }
@@ -279,17 +354,30 @@ TEST_F(Terminal, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
     // a key answered at once must never be dropped with them. The window is short, so try often.
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
-        restart();
-        type(example_input);
-        ASSERT_TRUE(await(wait_text)) << screen_;
+        restart(polynom_alone);
+        type_ahead_to_the_wait();
         ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("k")) << "the key was dropped";
     }
 }
 
+TEST_F(Terminal, WaitOnATerminalLeftNonBlockingStillWaitsForAKey) {
+    start([] {
+        set_non_blocking(STDIN_FILENO);  // and so standard output, the same open terminal
+        polynom_alone();
+    });
+    type_ahead_to_the_wait();
+    EXPECT_EQ(ended_within(300), -1) << "ended without a key";
+    EXPECT_TRUE(in_key_mode());
+    expect_the_key_to_end_the_wait("k");
+    EXPECT_EQ(shown().find("polynom: "), std::string::npos) << shown();
+}
+
 TEST_F(Terminal, SignalThatTheParentIgnoresStaysIgnoredDuringTheWait) {
-    restart("trap '' INT;");
-    type(example_input);
-    ASSERT_TRUE(await(wait_text)) << screen_;
+    start([] {
+        signal(SIGINT, SIG_IGN);  // as `trap '' INT` in a shell leaves it
+        polynom_alone();
+    });
+    type_ahead_to_the_wait();
     type("\x03");  // Ctrl-C
     EXPECT_EQ(ended_within(300), -1) << "an ignored Ctrl-C ended the wait";
     kill(pid_, SIGINT);
@@ -297,28 +385,30 @@ TEST_F(Terminal, SignalThatTheParentIgnoresStaysIgnoredDuringTheWait) {
     expect_the_key_to_end_the_wait("k");
 }
 
-TEST_F(Terminal, CtrlZAtTheWaitGivesTheShellItsTerminalAndFgWaitsAgain) {
-    restart("", true);
-    type(example_input);
-    ASSERT_TRUE(await(wait_text)) << screen_;
-    type("\x1a");  // Ctrl-Z, as the terminal turns it into SIGTSTP
-    ASSERT_TRUE(await("[stopped]")) << screen_;
-    expect_settings_restored();
-    const std::size_t stopped_at = screen_.size();
-    type("fg\n");
-    EXPECT_TRUE(await(wait_text, stopped_at)) << "no wait text after fg: " << screen_;
-    termios waiting{};
-    ASSERT_EQ(tcgetattr(slave_, &waiting), 0);
-    EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0U) << "the key mode did not come back";
-    EXPECT_EQ(ended_within(300), -1) << "ended without a key";
+TEST_F(Terminal, CtrlZAtTheWaitGivesTheShellItsTerminalAndFgWaitsAgainEachTime) {
+    start(polynom_as_a_job);
+    type_ahead_to_the_wait();
+    // Twice: the first stop must leave the handling of the next as it found it.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t waiting_at = shown().size();
+        type("\x1a");  // Ctrl-Z, as the terminal turns it into SIGTSTP
+        ASSERT_TRUE(await_text("[stopped]", waiting_at)) << shown();
+        expect_settings_restored();
+        const std::size_t stopped_at = shown().size();
+        type("fg\n");
+        EXPECT_TRUE(await_text(wait_text, stopped_at)) << "no wait text after fg: " << shown();
+        EXPECT_TRUE(in_key_mode()) << "the key mode did not come back";
+        EXPECT_EQ(ended_within(300), -1) << "ended without a key";
+    }
     expect_the_key_to_end_the_wait("k");
 }
 
 TEST_F(Terminal, SignalDuringTheWaitRestoresTheSettings) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
-        restart();
-        run_to_the_wait();
+        restart(polynom_alone);
+        answer_each_prompt_to_the_wait();
         if (sig == SIGINT) {
             type("\x03");  // Ctrl-C, as the terminal turns it into SIGINT
         } else {

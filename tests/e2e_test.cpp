@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "exit_status.h"
 #include "process_names.h"
 #include "worked_example.h"
 
@@ -43,6 +45,9 @@ std::string native(std::string_view text) {
     return lines;
 }
 
+// The order prompt, to be joined with other text.
+const std::string order(order_prompt);
+
 struct Outcome {
     int status;
     std::string out;
@@ -70,16 +75,6 @@ std::string program_command(const std::string& in, const std::string& err,
     const char* wrapper = std::getenv("POLYNOM_WRAPPER");
     return std::string(wrapper != nullptr ? wrapper : "") + " \"" POLYNOM_EXE "\"" +
            (arguments.empty() ? "" : " " + arguments) + " < \"" + in + "\" 2> \"" + err + "\"";
-}
-
-// The program's exit status from what the command interpreter reports; on POSIX, 128 + the
-// signal's number when a signal ended it, as shells say.
-int exit_status(int reported) {
-#if defined(_WIN32)
-    return reported;
-#else
-    return WIFEXITED(reported) ? WEXITSTATUS(reported) : 128 + WTERMSIG(reported);
-#endif
 }
 
 // Runs the program with `arguments` (as typed on a command line) on `input`. `shell_prefix`
@@ -145,6 +140,32 @@ Outcome run_into_a_reader_that_quits(const std::string& input, std::size_t taken
     return outcome;
 }
 
+// A case's name in the test's own name: its index, then the letters and digits of `text`, each
+// run of other characters as one underscore.
+std::string case_name(std::size_t index, const std::string& text) {
+    std::string name = std::to_string(index) + "_";
+    for (const char c : text.substr(0, 40)) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0 &&
+            static_cast<unsigned char>(c) < 0x80) {
+            name += c;
+        } else if (name.back() != '_') {
+            name += '_';
+        }
+    }
+    if (name.back() == '_') {
+        name.pop_back();
+    }
+    return name;
+}
+
+// Names the cases of a table of runs by the field that each case types.
+template <class Case, class Field>
+auto named_by(Field Case::*field) {
+    return [field](const testing::TestParamInfo<Case>& info) {
+        return case_name(info.index, std::string(info.param.*field));
+    };
+}
+
 int lines(const std::string& s) {
     return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
 }
@@ -190,7 +211,7 @@ TEST(Program, ByteOrderMarks) {
         SCOPED_TRACE(big_endian);
         const Outcome r = run_polynom(utf16(example_input, big_endian));
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, " -> Vvedit poryadok [n>=2]: ");
+        EXPECT_EQ(r.out, order);
         EXPECT_EQ(r.err, native("polynom: the input is UTF-16 text; save it as UTF-8 or ANSI\n"));
     }
 }
@@ -231,129 +252,147 @@ TEST(Program, ReaderThatQuitsEarlyEndsTheRun) {
         typed += "1\n";
     }
     const Outcome r = run_into_a_reader_that_quits(typed, 4096);
-    EXPECT_EQ(r.out.substr(0, 28), " -> Vvedit poryadok [n>=2]: ");
+    EXPECT_EQ(r.out.substr(0, order.size()), order);
     EXPECT_EQ(r.status, closed_pipe_status);
     EXPECT_EQ(r.err, closed_pipe_message);
 }
 
-TEST(Program, BadInputIsReportedAndAskedAgain) {
-    const struct {
-        const char* typed;
-        int order_prompts;
-        int coefficient_prompts;
-        int complaints;
-    } cases[] = {
-        {"two\n2\n3 2 1\n2 1 1 1\n", 3, 6, 1},
-        {"1\n0\n-7\n2 3 2 1\n2 1 1 1\n", 5, 6, 0},
-        {"99999999999\n2 3 2 1\n2 1 1 1\n", 3, 6, 1},
-        {"2147483647\n2 3 2 1\n2 1 1 1\n", 3, 6, 1},
-        {"2 x 7\n3 2 1\n2 1e400\n1 1 1\n", 2, 8, 2},
-        {"2 3 2 inf\n1\n2 1 1 nan\n-1e\n1\n", 2, 9, 3},
-        {"\xEF\xBB\xBF\xEF\xBB\xBF"
-         "2\n2 3 2 1\n2 1 1 1\n",
-         3, 6, 1},  // the second mark is text
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        const Outcome r = run_polynom(c.typed);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(occurrences(r.out, " -> Vvedit poryadok [n>=2]: "), c.order_prompts);
-        EXPECT_EQ(occurrences(r.out, "Enter [ "), c.coefficient_prompts);
-        EXPECT_EQ(occurrences(r.out, "p3 = (p1-p2) = "), 1);
-        EXPECT_EQ(lines(r.err), c.complaints) << r.err;
-        EXPECT_EQ(occurrences(r.err, "polynom: "), c.complaints) << r.err;
-    }
+struct BadInput {
+    const char* typed;
+    int order_prompts;
+    int coefficient_prompts;
+    int complaints;
+};
+
+class BadInputIsReportedAndAskedAgain : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputIsReportedAndAskedAgain, Run) {
+    const BadInput& c = GetParam();
+    SCOPED_TRACE(c.typed);
+    const Outcome r = run_polynom(c.typed);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(occurrences(r.out, order), c.order_prompts);
+    EXPECT_EQ(occurrences(r.out, "Enter [ "), c.coefficient_prompts);
+    EXPECT_EQ(occurrences(r.out, "p3 = (p1-p2) = "), 1);
+    EXPECT_EQ(lines(r.err), c.complaints) << r.err;
+    EXPECT_EQ(occurrences(r.err, "polynom: "), c.complaints) << r.err;
 }
+
+const BadInput bad_inputs[] = {
+    {"two\n2\n3 2 1\n2 1 1 1\n", 3, 6, 1},
+    {"1\n0\n-7\n2 3 2 1\n2 1 1 1\n", 5, 6, 0},
+    {"99999999999\n2 3 2 1\n2 1 1 1\n", 3, 6, 1},
+    {"2147483647\n2 3 2 1\n2 1 1 1\n", 3, 6, 1},
+    {"2 x 7\n3 2 1\n2 1e400\n1 1 1\n", 2, 8, 2},
+    {"2 3 2 inf\n1\n2 1 1 nan\n-1e\n1\n", 2, 9, 3},
+    {"\xEF\xBB\xBF\xEF\xBB\xBF"
+     "2\n2 3 2 1\n2 1 1 1\n",
+     3, 6, 1},  // the second mark is text
+};
+
+INSTANTIATE_TEST_SUITE_P(Program, BadInputIsReportedAndAskedAgain, testing::ValuesIn(bad_inputs),
+                         named_by(&BadInput::typed));
 
 bool ends_with(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-const std::string order_prompt = " -> Vvedit poryadok [n>=2]: ";
+struct EarlyEnd {
+    const char* typed;
+    std::string last_prompts;  // every prompt written reaches the output, the last included
+};
 
-TEST(Program, InputEndingEarlyIsReportedWithStatusOne) {
-    const struct {
-        const char* typed;
-        std::string last_prompts;  // every prompt written reaches the output, the last included
-    } cases[] = {
-        {"", order_prompt},
-        {"\n\n", order_prompt},
-        {"1\n1\n", order_prompt + order_prompt + order_prompt},
-        {"2\n", "Enter [ 2 ] = "},
-        {"2 1 2", "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = "},
-        {"2 3 2 1\n3 1 0", "Enter [ 2 ] = Enter [ 1 ] = "},
-        {"2 x", "Enter [ 2 ] = Enter [ 2 ] = "},
-        {"2 3 2 1 2 1 1 x\n", "Enter [ 0 ] = Enter [ 0 ] = "},
-        {"1000000000\n", "Enter [ 1000000000 ] = "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        const Outcome r = run_polynom(c.typed);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(ends_with(r.out, c.last_prompts)) << r.out;
-        EXPECT_EQ(occurrences(r.out, "p3 ="), 0);
-        EXPECT_TRUE(
-            ends_with(r.err, native("polynom: the input ended before every number was entered\n")))
-            << r.err;
-        EXPECT_EQ(lines(r.err), 1 + occurrences(c.typed, "x")) << r.err;
-    }
+class InputEndingEarlyIsReportedWithStatusOne : public testing::TestWithParam<EarlyEnd> {};
+
+TEST_P(InputEndingEarlyIsReportedWithStatusOne, Run) {
+    const EarlyEnd& c = GetParam();
+    SCOPED_TRACE(c.typed);
+    const Outcome r = run_polynom(c.typed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(r.out, c.last_prompts)) << r.out;
+    EXPECT_EQ(occurrences(r.out, "p3 ="), 0);
+    EXPECT_TRUE(
+        ends_with(r.err, native("polynom: the input ended before every number was entered\n")))
+        << r.err;
+    EXPECT_EQ(lines(r.err), 1 + occurrences(c.typed, "x")) << r.err;
 }
+
+const EarlyEnd early_ends[] = {
+    {"", order},
+    {"\n\n", order},
+    {"1\n1\n", order + order + order},
+    {"2\n", "Enter [ 2 ] = "},
+    {"2 1 2", "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = "},
+    {"2 3 2 1\n3 1 0", "Enter [ 2 ] = Enter [ 1 ] = "},
+    {"2 x", "Enter [ 2 ] = Enter [ 2 ] = "},
+    {"2 3 2 1 2 1 1 x\n", "Enter [ 0 ] = Enter [ 0 ] = "},
+    {"1000000000\n", "Enter [ 1000000000 ] = "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Program, InputEndingEarlyIsReportedWithStatusOne,
+                         testing::ValuesIn(early_ends), named_by(&EarlyEnd::typed));
 
 TEST(Program, MessagesFollowThePromptsTheyAnswerInOneFile) {
     // Both streams to one file, as in `polynom < in > log 2>&1`.
     const Outcome r = run_polynom("2\n1,5\n1\n2,25\n2\n3\ntwo\n2 1 1 1\n", "", "> {out} 2>&1");
     EXPECT_EQ(r.status, 0);
     const std::string expected_start =
-        order_prompt + "Enter [ 2 ] = " +
+        order + "Enter [ 2 ] = " +
         "polynom: \"1,5\" is not a number: use a point, as in 1.5; rest of line skipped\n" +
         "Enter [ 2 ] = Enter [ 1 ] = " +
         "polynom: \"2,25\" is not a number: use a point, as in 1.5; rest of line skipped\n" +
-        "Enter [ 1 ] = Enter [ 0 ] = " + order_prompt +
-        "polynom: \"two\" is not a whole number; rest of line skipped\n" + order_prompt +
+        "Enter [ 1 ] = Enter [ 0 ] = " + order +
+        "polynom: \"two\" is not a whole number; rest of line skipped\n" + order +
         "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = (1)*x^2 + (2)*x^1 + (3)\n";
     EXPECT_EQ(r.out.substr(0, native(expected_start).size()), native(expected_start));
     EXPECT_EQ(r.err, "");
 }
 
-TEST(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine) {
-    const std::string long_word(200, 'w');
-    const struct {
-        std::string typed_line;
-        const char* message;
-    } cases[] = {
-        {"two", "polynom: \"two\" is not a whole number; rest of line skipped\n"},
-        {"99999999999 2 3",
-         "polynom: \"99999999999\" is too large an order; rest of line skipped\n"},
-        {"2147483647", "polynom: \"2147483647\" is too large an order; rest of line skipped\n"},
-        {"-99999999999", "polynom: \"-99999999999\" is out of range; rest of line skipped\n"},
-        {"2 1e400", "polynom: \"1e400\" is too large for a double; rest of line skipped\n"},
-        {"2 inf", "polynom: \"inf\" is not a number; rest of line skipped\n"},
-        {"2 1e+", "polynom: \"1e+\" is not a number; rest of line skipped\n"},
-        {"2 0,5",
-         "polynom: \"0,5\" is not a number: use a point, as in 1.5; rest of line skipped\n"},
-        // Cut to fit, and no control character reaches the terminal.
-        {long_word,
-         "polynom: \"wwwwwwwwwwwwwwwwwwwww...\" is not a whole number; rest of line skipped\n"},
-        {"\x1b[2J", "polynom: \"?[2J\" is not a whole number; rest of line skipped\n"},
-        {"2 \x9b"
-         "31m 5 6",
-         "polynom: \"?31m\" is not a number; rest of line skipped\n"},
-        // A number glued to other text is refused whole.
-        {"2.5", "polynom: \"2.5\" is not a whole number; rest of line skipped\n"},
-        {"3abc", "polynom: \"3abc\" is not a whole number; rest of line skipped\n"},
-        {"2 1-2", "polynom: \"1-2\" is not a number; rest of line skipped\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed_line);
-        const Outcome r = run_polynom(c.typed_line + "\n2 3 2 1\n2 3 2 1 2 1 1 1 1");
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, native(c.message));
-        std::istringstream text(c.message);
-        for (std::string line; std::getline(text, line);) {
-            EXPECT_LT(line.size(), 80U) << "a message wider than a console";
-        }
+struct Rejection {
+    std::string typed_line;
+    const char* message;
+};
+
+class EachMessageQuotesTheTextItRejectsOnOneShortLine : public testing::TestWithParam<Rejection> {};
+
+TEST_P(EachMessageQuotesTheTextItRejectsOnOneShortLine, Run) {
+    const Rejection& c = GetParam();
+    SCOPED_TRACE(c.typed_line);
+    const Outcome r = run_polynom(c.typed_line + "\n2 3 2 1\n2 3 2 1 2 1 1 1 1");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, native(c.message));
+    std::istringstream text(c.message);
+    for (std::string line; std::getline(text, line);) {
+        EXPECT_LT(line.size(), 80U) << "a message wider than a console";
     }
 }
+
+const std::string long_word(200, 'w');
+
+const Rejection rejections[] = {
+    {"two", "polynom: \"two\" is not a whole number; rest of line skipped\n"},
+    {"99999999999 2 3", "polynom: \"99999999999\" is too large an order; rest of line skipped\n"},
+    {"2147483647", "polynom: \"2147483647\" is too large an order; rest of line skipped\n"},
+    {"-99999999999", "polynom: \"-99999999999\" is out of range; rest of line skipped\n"},
+    {"2 1e400", "polynom: \"1e400\" is too large for a double; rest of line skipped\n"},
+    {"2 inf", "polynom: \"inf\" is not a number; rest of line skipped\n"},
+    {"2 1e+", "polynom: \"1e+\" is not a number; rest of line skipped\n"},
+    {"2 0,5", "polynom: \"0,5\" is not a number: use a point, as in 1.5; rest of line skipped\n"},
+    // Cut to fit, and no control character reaches the terminal.
+    {long_word,
+     "polynom: \"wwwwwwwwwwwwwwwwwwwww...\" is not a whole number; rest of line skipped\n"},
+    {"\x1b[2J", "polynom: \"?[2J\" is not a whole number; rest of line skipped\n"},
+    {"2 \x9b"
+     "31m 5 6",
+     "polynom: \"?31m\" is not a number; rest of line skipped\n"},
+    // A number glued to other text is refused whole.
+    {"2.5", "polynom: \"2.5\" is not a whole number; rest of line skipped\n"},
+    {"3abc", "polynom: \"3abc\" is not a whole number; rest of line skipped\n"},
+    {"2 1-2", "polynom: \"1-2\" is not a number; rest of line skipped\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine,
+                         testing::ValuesIn(rejections), named_by(&Rejection::typed_line));
 
 TEST(Arguments, VersionIsTheProjectsAndNothingIsRead) {
     const Outcome r = run_polynom_with("--version", example_input);
@@ -379,7 +418,7 @@ TEST(Arguments, HelpTellsTheUsageTheStatusesAndTheManual) {
 #else
     EXPECT_NE(r.out.find("man polynom"), std::string::npos) << r.out;
 #endif
-    EXPECT_EQ(occurrences(r.out, "Vvedit"), 0);  // the dialogue does not start
+    EXPECT_EQ(occurrences(r.out, order), 0);  // the dialogue does not start
     std::istringstream text(r.out);
     for (std::string line; std::getline(text, line);) {
         if (!line.empty() && line.back() == '\r') {
@@ -389,33 +428,41 @@ TEST(Arguments, HelpTellsTheUsageTheStatusesAndTheManual) {
     }
 }
 
-TEST(Arguments, AnyOtherArgumentIsNamedAndRefusedWithStatusFour) {
-    const struct {
-        const char* typed;
-        const char* named;
-    } cases[] = {
-        {"-h", "'-h'"},
-        {"--verbose", "'--verbose'"},
-        {"--HELP", "'--HELP'"},
-        {"--help=all", "'--help=all'"},
-        {"numbers.txt", "'numbers.txt'"},
-        {"\"two words\"", "'two words'"},
-        {"\"\"", "''"},
-        {"--help extra", "'extra'"},
-        {"--version --help", "'--help'"},
-        {"2 3", "'2'"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        const Outcome r = run_polynom_with(c.typed, example_input);
-        EXPECT_EQ(r.status, 4);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(lines(r.err), 1) << r.err;
-        EXPECT_EQ(r.err.rfind("polynom: ", 0), 0U) << r.err;
-        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("polynom --help"), std::string::npos) << r.err;
-    }
+struct OtherArgument {
+    const char* typed;
+    const char* named;
+};
+
+class AnyOtherArgumentIsNamedAndRefusedWithStatusFour
+    : public testing::TestWithParam<OtherArgument> {};
+
+TEST_P(AnyOtherArgumentIsNamedAndRefusedWithStatusFour, Run) {
+    const OtherArgument& c = GetParam();
+    SCOPED_TRACE(c.typed);
+    const Outcome r = run_polynom_with(c.typed, example_input);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("polynom: ", 0), 0U) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("polynom --help"), std::string::npos) << r.err;
 }
+
+const OtherArgument other_arguments[] = {
+    {"-h", "'-h'"},
+    {"--verbose", "'--verbose'"},
+    {"--HELP", "'--HELP'"},
+    {"--help=all", "'--help=all'"},
+    {"numbers.txt", "'numbers.txt'"},
+    {"\"two words\"", "'two words'"},
+    {"\"\"", "''"},
+    {"--help extra", "'extra'"},
+    {"--version --help", "'--help'"},
+    {"2 3", "'2'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, AnyOtherArgumentIsNamedAndRefusedWithStatusFour,
+                         testing::ValuesIn(other_arguments), named_by(&OtherArgument::typed));
 
 #if !defined(_WIN32)
 
@@ -438,15 +485,28 @@ TEST(Arguments, AnArgumentIsQuotedOnOneLineWithoutItsControlCharacters) {
     }
 }
 
-TEST(Arguments, LostOutputOfAnAnswerIsReportedWithStatusTwo) {
-    for (const char* option : {"--help", "--version"}) {
-        SCOPED_TRACE(option);
-        const Outcome r = run_polynom_with(option, "", "", "> /dev/full");
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err.rfind("polynom: cannot write standard output: ", 0), 0U) << r.err;
-        EXPECT_EQ(lines(r.err), 1) << r.err;
-    }
+// The end of a run whose output could not be written: status 2, and one line that says so.
+void expect_a_write_error(const Outcome& r) {
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("polynom: cannot write standard output: ", 0), 0U) << r.err;
+    EXPECT_EQ(lines(r.err), 1) << r.err;
 }
+
+std::string named_by_text(const testing::TestParamInfo<const char*>& info) {
+    return case_name(info.index, info.param);
+}
+
+class LostOutputOfAnAnswerIsReportedWithStatusTwo : public testing::TestWithParam<const char*> {};
+
+TEST_P(LostOutputOfAnAnswerIsReportedWithStatusTwo, Run) {
+    const char* const option = GetParam();
+    SCOPED_TRACE(option);
+    const Outcome r = run_polynom_with(option, "", "", "> /dev/full");
+    expect_a_write_error(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, LostOutputOfAnAnswerIsReportedWithStatusTwo,
+                         testing::Values("--help", "--version"), named_by_text);
 
 // A limit on address space holds the program alone, not valgrind or a sanitizer's shadow memory.
 bool limits_apply() {
@@ -513,7 +573,7 @@ TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
     const Outcome r = run_polynom("2\n1" + std::string(40 << 20, '0') + "\n", "ulimit -v 65536; ");
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, "polynom: not enough memory for a number this long\n");
-    EXPECT_TRUE(ends_with(r.out, order_prompt + "Enter [ 2 ] = ")) << r.out;
+    EXPECT_TRUE(ends_with(r.out, order + "Enter [ 2 ] = ")) << r.out;
 }
 
 TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
@@ -552,15 +612,28 @@ TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
     EXPECT_TRUE(ends_with(r.out, "Enter [ 11611392 ] = ")) << "the last prompt was lost";
 }
 
-TEST(Program, LostOutputIsReportedWithStatusTwo) {
-    const char* const typed = example_input;
-    for (const char* redirect : {"> /dev/full", ">&-"}) {
-        SCOPED_TRACE(redirect);
-        const Outcome r = run_polynom(typed, "", redirect);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err.rfind("polynom: cannot write standard output: ", 0), 0U) << r.err;
-        EXPECT_EQ(lines(r.err), 1) << r.err;
+class LostOutputIsReportedWithStatusTwo : public testing::TestWithParam<const char*> {};
+
+TEST_P(LostOutputIsReportedWithStatusTwo, Run) {
+    const char* const redirect = GetParam();
+    SCOPED_TRACE(redirect);
+    const Outcome r = run_polynom(example_input, "", redirect);
+    expect_a_write_error(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, LostOutputIsReportedWithStatusTwo,
+                         testing::Values("> /dev/full", ">&-"), named_by_text);
+
+TEST(Program, FileSizeLimitIsAWriteErrorWithStatusTwo) {
+    // Order 3000, every coefficient 1: far more output than the limit's few kilobytes.
+    std::string typed = "3000\n";
+    for (int i = 0; i <= 3000; ++i) {
+        typed += "1\n";
     }
+    typed += "2 1 1 1\n";
+    const Outcome r = run_polynom(typed, "ulimit -f 8; ");
+    expect_a_write_error(r);
+    EXPECT_EQ(r.out.rfind(order, 0), 0U) << "the output up to the limit was lost";
 }
 
 #endif

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "worked_example.h"
-
 #include "dialogue.h"
+#include "sinks.h"
+#include "worked_example.h"
 
 namespace {
 
@@ -78,15 +78,15 @@ struct OneScreen {
 TEST(Run, EveryMessageFollowsThePromptItAnswers) {
     OneScreen run_on("2 x\n3 2 1\n2 1 1 1", false);
     EXPECT_EQ(run(run_on.con, nullptr), status_ok);
-    const std::string expected_start =
-        " -> Vvedit poryadok [n>=2]: Enter [ 2 ] = "
-        "polynom: \"x\" is not a number; rest of line skipped\n"
-        "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = ";
+    const std::string expected_start = std::string(order_prompt) +
+                                       "Enter [ 2 ] = "
+                                       "polynom: \"x\" is not a number; rest of line skipped\n"
+                                       "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = ";
     EXPECT_EQ(run_on.screen.str().substr(0, expected_start.size()), expected_start);
 }
 
 TEST(Run, EndOfInputAfterAPromptIsReportedAfterIt) {
-    const std::string prompts = " -> Vvedit poryadok [n>=2]: Enter [ 2 ] = Enter [ 1 ] = ";
+    const std::string prompts = std::string(order_prompt) + "Enter [ 2 ] = Enter [ 1 ] = ";
     const std::string message = "polynom: the input ended before every number was entered\n";
     // On a terminal the end of input (Ctrl-D) leaves the cursor after the prompt.
     for (const bool terminal : {false, true}) {
@@ -129,21 +129,16 @@ TEST(Run, OnATerminalAMessageAfterAnOpenPromptStartsALineOfItsOwn) {
     in.tie(&out);
     Console con{in, out, screen, true};
     EXPECT_EQ(run(con, nullptr), status_ok);
-    const std::string expected_start =
-        " -> Vvedit poryadok [n>=2]: 2\n"
-        "Enter [ 2 ] = 3 x\n"
-        "Enter [ 1 ] = \n"
-        "polynom: \"x\" is not a number; rest of line skipped\n"
-        "Enter [ 1 ] = y\n"
-        "polynom: \"y\" is not a number; rest of line skipped\n"
-        "Enter [ 1 ] = 2 1\n";
+    const std::string expected_start = std::string(order_prompt) +
+                                       "2\n"
+                                       "Enter [ 2 ] = 3 x\n"
+                                       "Enter [ 1 ] = \n"
+                                       "polynom: \"x\" is not a number; rest of line skipped\n"
+                                       "Enter [ 1 ] = y\n"
+                                       "polynom: \"y\" is not a number; rest of line skipped\n"
+                                       "Enter [ 1 ] = 2 1\n";
     EXPECT_EQ(screen.str().substr(0, expected_start.size()), expected_start);
 }
-
-class FailingSink : public ByteSink {
-  public:
-    void write(const char*, std::size_t) override { throw output_failed("no space left"); }
-};
 
 TEST(Run, LostOutputEndsTheRunWithStatusTwo) {
     std::istringstream typed(example_input);

@@ -17,6 +17,9 @@
 #endif
 
 #include "dialogue.h"
+#include "exit_status.h"
+#include "sinks.h"
+#include "worked_example.h"
 
 namespace {
 
@@ -222,12 +225,11 @@ TEST(PolynomEntry, OrderBelowTwoIsAskedAgainWithoutComplaint) {
     Dialogue d("1\n0\n-5\n2\n3\n2\n1\n");
     polynom p;
     p.CreatePoly(d.con);
-    EXPECT_EQ(d.written(),
-              " -> Vvedit poryadok [n>=2]: "
-              " -> Vvedit poryadok [n>=2]: "
-              " -> Vvedit poryadok [n>=2]: "
-              " -> Vvedit poryadok [n>=2]: "
-              "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = ");
+    std::string prompts;
+    for (int i = 0; i < 4; ++i) {
+        prompts += order_prompt;
+    }
+    EXPECT_EQ(d.written(), prompts + "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = ");
     EXPECT_EQ(coefficients(p), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(d.errors.str(), "");
 }
@@ -263,7 +265,7 @@ TEST(PolynomEntry, BadInputIsReportedAndItsLineSkipped) {
         EXPECT_EQ(coefficients(p), c.lowest_first);
         const std::string out = d.written();
         int prompts = 0;
-        for (std::size_t at = 0; (at = out.find("Vvedit", at)) != std::string::npos; ++at) {
+        for (std::size_t at = 0; (at = out.find(order_prompt, at)) != std::string::npos; ++at) {
             ++prompts;
         }
         EXPECT_EQ(prompts, c.order_prompts);
@@ -314,9 +316,8 @@ TEST(PolynomEntry, CoefficientPromptIsRepeatedForTheSameIndex) {
     Dialogue d("2\n3\nabc\n2\n1\n");
     polynom p;
     p.CreatePoly(d.con);
-    EXPECT_EQ(
-        d.written(),
-        " -> Vvedit poryadok [n>=2]: Enter [ 2 ] = Enter [ 1 ] = Enter [ 1 ] = Enter [ 0 ] = ");
+    EXPECT_EQ(d.written(), std::string(order_prompt) +
+                               "Enter [ 2 ] = Enter [ 1 ] = Enter [ 1 ] = Enter [ 0 ] = ");
     EXPECT_EQ(coefficients(p), (std::vector<double>{1, 2, 3}));
 }
 
@@ -342,11 +343,6 @@ TEST(PolynomEntry, HugeOrderCostsNothingUntilItsCoefficientsCome) {
 
 #if defined(__linux__) && !defined(POLYNOM_SANITIZED)
 
-class NullSink : public ByteSink {
-  public:
-    void write(const char* /*data*/, std::size_t /*size*/) override {}
-};
-
 // Enters a polynomial from `typed` in a child process whose address space may grow by only
 // `room` bytes: 0 when the input ends first, 3 when memory runs out first.
 int enter_in_little_memory(const std::string& typed, std::size_t room) {
@@ -361,7 +357,7 @@ int enter_in_little_memory(const std::string& typed, std::size_t room) {
         setrlimit(RLIMIT_AS, &limit);
         std::istringstream input(typed);
         StreamSource source(input);
-        NullSink sink;
+        CountingSink sink;
         TextIn in(source);
         TextOut out(sink);
         std::ostringstream errors;
@@ -378,7 +374,7 @@ int enter_in_little_memory(const std::string& typed, std::size_t room) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exit_status(status);
 }
 
 TEST(PolynomEntry, HugeOrderReservesOnlyWhatItsValuesNeed) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogue.h"
+#include "sinks.h"
 
 namespace {
 
@@ -33,11 +34,6 @@ class TrickleSource : public ByteSource {
     std::size_t step_;
     const std::ostringstream* watched_;
     std::size_t at_ = 0;
-};
-
-class FailingSink : public ByteSink {
-  public:
-    void write(const char*, std::size_t) override { throw output_failed("disk full"); }
 };
 
 struct Token {
@@ -309,6 +305,43 @@ TEST(TextOut, PiecesAfterOneCheckMatchTheStreamChain) {
     expected << -2147483647 - 1 << '(' << -1.7976931348623157e308 << ')';
     out.flush();
     EXPECT_EQ(os.str(), expected.str());
+}
+
+// The room made for a number holds every byte that its formatter stores, not only the text it
+// leaves: whole words, up to 15 bytes from the start of the longest texts. A run of text before
+// each number puts it at every offset of the least buffer in turn, so that where too little room
+// is made, some number's stores reach past the buffer's end (which the sanitizer sees).
+TEST(TextOut, NumbersAtEveryOffsetOfTheBufferStayInsideIt) {
+    const double doubles[] = {-1.23456e-10, -1.2345e-10, -0.000123456, -123456.0, -1.5e300};
+    const int ints[] = {-2147483647 - 1, -123456789, -12345678};
+    const int counts[] = {2147483647, 123456789, 12345678};
+    for (std::size_t pad = 0; pad <= TextOut::least_buffer_size; ++pad) {
+        SCOPED_TRACE(pad);
+        std::ostringstream os;
+        StreamSink sink(os);
+        TextOut out(sink, TextOut::least_buffer_size);
+        std::ostringstream expected;
+        const std::string before(pad, '.');
+        const auto each = [&](const auto& write, const auto& value) {
+            out.flush();
+            out << before;
+            write(value);
+            expected << before << value;
+        };
+        for (const double value : doubles) {
+            each([&](double v) { out << v; }, value);
+            each([&](double v) { out.put(v); }, value);
+        }
+        for (const int value : ints) {
+            each([&](int v) { out << v; }, value);
+            each([&](int v) { out.put(v); }, value);
+        }
+        for (const int value : counts) {
+            each([&](int v) { out.put(text::Countdown(v)); }, value);
+        }
+        out.flush();
+        EXPECT_EQ(os.str(), expected.str());
+    }
 }
 
 TEST(TextOut, SinkFailureIsThrown) {

@@ -7,16 +7,7 @@
 #include <string>
 
 #include "dialogue.h"
-
-namespace {
-
-class CountingSink : public ByteSink {
-  public:
-    void write(const char*, std::size_t size) override { written += size; }
-    std::size_t written = 0;
-};
-
-}  // namespace
+#include "sinks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream typed(std::string(reinterpret_cast<const char*>(data), size));

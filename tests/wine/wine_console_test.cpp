@@ -5,21 +5,15 @@
 // and bad input asked again.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -191,68 +185,22 @@ class Screen {
     std::string sequence_;  // an escape sequence not yet complete
 };
 
-constexpr std::string_view order_prompt = " -> Vvedit poryadok [n>=2]: ";
-constexpr std::string_view wait_text = "Press any key to continue . . . ";
-
 // Wine's start-up, and the console's, can take many seconds on a busy machine, and more the
 // first time, when the prefix is new.
 constexpr int first_start_ms = 180 * 1000;
 constexpr int appear_ms = 30 * 1000;
 constexpr int end_ms = 30 * 1000;
 
-// The answers of the worked example, each after its prompt.
-const char* const worked_example[][2] = {
-    {" -> Vvedit poryadok [n>=2]: ", "2"},
-    {"Enter [ 2 ] = ", "3"},
-    {"Enter [ 1 ] = ", "2"},
-    {"Enter [ 0 ] = ", "1"},
-    {" -> Vvedit poryadok [n>=2]: ", "3"},
-    {"Enter [ 3 ] = ", "1"},
-    {"Enter [ 2 ] = ", "0"},
-    {"Enter [ 1 ] = ", "-1"},
-    {"Enter [ 0 ] = ", "4"},
-};
-
-// What the program writes after the last answer: the worked example's output, after its prompts.
-std::string worked_results() {
-    const std::string output = example_output;
-    const std::string last_prompt = "Enter [ 0 ] = ";
-    return output.substr(output.rfind(last_prompt) + last_prompt.size());
-}
-
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
 
-class WineConsole : public testing::Test {
+class WineConsole : public PseudoTerminal {
   protected:
-    void SetUp() override { start(); }
-
-    void TearDown() override {
-        if (pid_ > 0 && !ended_) {
-            kill(-pid_, SIGKILL);  // the program and its console, which share its process group
-            waitpid(pid_, nullptr, 0);
-        }
-        if (slave_ >= 0) {
-            close(slave_);
-        }
-        if (master_ >= 0) {
-            close(master_);
-        }
-        pid_ = master_ = slave_ = -1;
-    }
-
-    // A new run on a new terminal, for a test that tries several.
-    void restart() {
-        TearDown();
-        ended_ = false;
-        screen_ = Screen();
-        first_row_ = 0;
-        start();
-    }
-
-    void start() {
+    // Starts polynom.exe under Wine on a new terminal, large enough that the console never
+    // scrolls.
+    void start_polynom() {
         const std::string exe = environment("POLYNOM_EXE");
         const std::string wine = environment("POLYNOM_WINE");
         // Never the user's own prefix: the build's, which the test run names.
@@ -262,33 +210,38 @@ class WineConsole : public testing::Test {
         winsize size{};
         size.ws_row = 100;  // room for every line: the console never scrolls
         size.ws_col = 200;
-        pid_ = forkpty(&master_, nullptr, nullptr, &size);
-        ASSERT_GE(pid_, 0) << std::strerror(errno);
-        if (pid_ == 0) {
-            // Ctrl-Z must reach the console as a key, not stop Wine.
-            termios settings{};
-            tcgetattr(STDIN_FILENO, &settings);
-            settings.c_cc[VSUSP] = _POSIX_VDISABLE;
-            tcsetattr(STDIN_FILENO, TCSANOW, &settings);
-            // The console's code page 437, in which 0xE0 is the letter alpha.
-            setenv("LC_ALL", "C.UTF-8", 1);
-            setenv("TERM", "xterm", 1);
-            execlp(wine.c_str(), wine.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-            const std::string failed = "cannot start " + wine + ": " + std::strerror(errno) + "\n";
-            static_cast<void>(write(STDOUT_FILENO, failed.data(), failed.size()));
-            _exit(127);
-        }
-        // The test's own hold on the terminal keeps unread input there after the program ends.
-        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave_, 0);
+        start(
+            [&] {
+                // Ctrl-Z must reach the console as a key, not stop Wine.
+                termios settings{};
+                tcgetattr(STDIN_FILENO, &settings);
+                settings.c_cc[VSUSP] = _POSIX_VDISABLE;
+                tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+                // The console's code page 437, in which 0xE0 is the letter alpha.
+                setenv("LC_ALL", "C.UTF-8", 1);
+                setenv("TERM", "xterm", 1);
+                exec_program(wine, {exe});
+            },
+            size);
+    }
+
+    // A new run on a new terminal, for a test that tries several.
+    void restart_polynom() {
+        TearDown();
+        start_polynom();
+    }
+
+    void TearDown() override {
+        PseudoTerminal::TearDown();
+        screen_ = Screen();
+        first_row_ = 0;
     }
 
     // Reads the screen until the console reads keys and shows the first prompt. Once Wine has
     // brought a console up in this run of the tests, it does so again in a moment.
     bool await_the_first_prompt() {
         static bool wine_came_up = false;
-        const auto console_up = [this](const std::string&) { return console_reads_keys(); };
-        if (!await(console_up, wine_came_up ? appear_ms : first_start_ms)) {
+        if (!await([this] { return in_key_mode(); }, wine_came_up ? appear_ms : first_start_ms)) {
             return false;
         }
         wine_came_up = true;
@@ -309,131 +262,75 @@ class WineConsole : public testing::Test {
         return screen_.lines(first_row_);
     }
 
-    void type(std::string_view keys) { ASSERT_TRUE(type_on(master_, keys)); }
-
-    // Adds what has been drawn within `ms` milliseconds to the screen; false once the terminal
-    // is closed.
-    bool take_output(int ms) {
-        std::string drawn;
-        const bool open = read_shown(master_, ms, drawn);
-        screen_.feed(drawn);
-        return open;
+    // Reads the screen until `drawn` holds of its text; false after `ms` milliseconds without it.
+    bool await_screen(const std::function<bool(const std::string&)>& drawn, int ms = appear_ms) {
+        return await([&] { return drawn(screen_.text()); }, ms);
+    }
+    bool await_on_screen(std::string_view what, int ms = appear_ms) {
+        return await_screen(
+            [&](const std::string& text) { return text.find(what) != std::string::npos; }, ms);
     }
 
-    // Reads the screen until `shown` holds; false after `ms` milliseconds without it.
-    bool await(const std::function<bool(const std::string&)>& shown, int ms = appear_ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!shown(screen_.text())) {
-            if (reaped()) {  // it will show nothing more: Wine did not start, or the run ended
-                take_output(100);
-                return shown(screen_.text());
-            }
-            if (std::chrono::steady_clock::now() > deadline || !take_output(50)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    bool await_text(std::string_view what, int ms = appear_ms) {
-        return await([&](const std::string& text) { return text.find(what) != std::string::npos; },
-                     ms);
-    }
-
-    // Whether the console has taken the terminal for its key input: it does so once the program
-    // first reads, a moment after the first prompt shows. What is typed before that, the terminal
-    // echoes itself and hands on with Enter turned into a line feed, which the console does not
-    // take for Enter: a user sees it go wrong, so the test waits as a user would.
-    bool console_reads_keys() const {
-        termios settings{};
-        return tcgetattr(slave_, &settings) == 0 &&
-               (settings.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
-    }
-
-    // Reads the screen until it shows `what` and the console reads keys.
+    // Reads the screen until it shows `what` and the console reads keys. The console takes the
+    // terminal for its key input once the program first reads, a moment after the first prompt
+    // shows. What is typed before that, the terminal echoes itself and hands on with Enter
+    // turned into a line feed, which the console does not take for Enter: a user sees it go
+    // wrong, so the test waits as a user would.
     bool await_prompt(std::string_view what, int ms = appear_ms) {
-        return await(
+        return await_screen(
             [&](const std::string& text) {
-                return text.find(what) != std::string::npos && console_reads_keys();
+                return text.find(what) != std::string::npos && in_key_mode();
             },
             ms);
     }
 
-    // The wait status, or -1 if the program is still running after `ms` milliseconds.
-    int ended_within(int ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        do {
-            if (reaped()) {
-                take_output(100);  // the console's last drawing
-                return status_;
-            }
-            take_output(10);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return -1;
-    }
-
-    // Whether the program has ended; its wait status is then in status_.
-    bool reaped() {
-        if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
-            ended_ = true;
-        }
-        return ended_;
-    }
-
     // Answers each prompt of the worked example once the screen shows it and nothing more,
     // typing key by key; `last_enter` is what the last answer's Enter is typed as.
-    void answer_the_worked_example(std::string_view last_enter = "\r") {
+    void answer_each_prompt_key_by_key(std::string_view last_enter = "\r") {
         std::string transcript;  // the screen as it should be: prompts, and the answers echoed
-        const std::size_t steps = std::size(worked_example);
+        const std::size_t steps = std::size(example_steps);
         for (std::size_t step = 0; step < steps; ++step) {
-            const auto& [prompt, answer] = worked_example[step];
+            const auto& [prompt, answer] = example_steps[step];
             transcript += prompt;
             ASSERT_TRUE(step == 0 ? await_the_first_prompt() : await_prompt(transcript))
                 << "no prompt " << prompt << " in\n"
                 << screen_.text();
             EXPECT_EQ(ended_within(50), -1);
             EXPECT_EQ(dialogue(), transcript) << "more than the prompt before the answer";
-            for (const char* key = answer; *key != '\0'; ++key) {
-                type(std::string_view(key, 1));
+            for (const char key : answer) {
+                type(std::string_view(&key, 1));
             }
             type(step + 1 == steps ? last_enter : "\r");
             transcript += std::string(answer) + "\n";
         }
     }
 
-    // Types the whole worked example at once and reads the screen up to the wait.
-    void run_to_the_wait() {
+    // Types the whole worked example at once, once the first prompt shows, and reads the screen
+    // up to the wait.
+    void type_ahead_to_the_wait() {
         ASSERT_TRUE(await_the_first_prompt()) << screen_.text();
-        type("2 3 2 1\r3 1 0 -1 4\r");
-        ASSERT_TRUE(await_text(wait_text)) << screen_.text();
+        std::string keys;
+        for (const ExampleStep& step : example_steps) {
+            keys.append(step.answer).append("\r");
+        }
+        type(keys);
+        ASSERT_TRUE(await_on_screen(wait_text)) << screen_.text();
     }
 
-    // What the console left unread on the terminal, for whatever runs after it.
-    std::string left_behind() { return unread_on(slave_); }
-
-    pid_t pid_ = -1;
-    int master_ = -1;
-    int slave_ = -1;
-    bool ended_ = false;
-    int status_ = 0;
     Screen screen_;
     std::size_t first_row_ = 0;  // where the program's first prompt is on the screen
+
+  private:
+    void on_shown(std::string_view piece) override { screen_.feed(piece); }
 };
 
 TEST_F(WineConsole, PromptsShowBeforeTheirAnswersAndTheResultsStayUntilAKey) {
     // The last Enter comes with one more in the same write: typed ahead, it must not end the wait.
-    ASSERT_NO_FATAL_FAILURE(answer_the_worked_example("\r\r"));
-    ASSERT_TRUE(await_text(wait_text)) << screen_.text();
-    const std::string typed =
-        " -> Vvedit poryadok [n>=2]: 2\n"
-        "Enter [ 2 ] = 3\n"
-        "Enter [ 1 ] = 2\n"
-        "Enter [ 0 ] = 1\n"
-        " -> Vvedit poryadok [n>=2]: 3\n"
-        "Enter [ 3 ] = 1\n"
-        "Enter [ 2 ] = 0\n"
-        "Enter [ 1 ] = -1\n"
-        "Enter [ 0 ] = 4\n";
-    EXPECT_EQ(dialogue(), typed + worked_results() + std::string(wait_text));
+    ASSERT_NO_FATAL_FAILURE(start_polynom());
+    ASSERT_NO_FATAL_FAILURE(answer_each_prompt_key_by_key("\r\r"));
+    ASSERT_TRUE(await_on_screen(wait_text)) << screen_.text();
+    const std::string typed_and_results = example_screen("\n");
+    EXPECT_EQ(dialogue(), typed_and_results + std::string(wait_text));
     EXPECT_EQ(ended_within(2000), -1) << "the Enter typed ahead, or the passing of time, ended "
                                          "the wait";
     type("q");
@@ -442,8 +339,8 @@ TEST_F(WineConsole, PromptsShowBeforeTheirAnswersAndTheResultsStayUntilAKey) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // The key is not echoed: the wait's line ends (its last space was only the cursor's place),
     // and nothing follows.
-    EXPECT_EQ(dialogue(), typed + worked_results() +
-                              std::string(wait_text.substr(0, wait_text.size() - 1)) + "\n");
+    EXPECT_EQ(dialogue(),
+              typed_and_results + std::string(wait_text.substr(0, wait_text.size() - 1)) + "\n");
 }
 
 TEST_F(WineConsole, AnArrowOrALetterEndsTheWaitWithOneKeyPress) {
@@ -453,10 +350,8 @@ TEST_F(WineConsole, AnArrowOrALetterEndsTheWaitWithOneKeyPress) {
     const char* const keys[] = {"\x1b[A", "\xce\xb1", "q"};
     for (const char* key : keys) {
         SCOPED_TRACE(testing::PrintToString(std::string(key)));
-        if (key != keys[0]) {
-            ASSERT_NO_FATAL_FAILURE(restart());
-        }
-        ASSERT_NO_FATAL_FAILURE(run_to_the_wait());
+        ASSERT_NO_FATAL_FAILURE(restart_polynom());
+        ASSERT_NO_FATAL_FAILURE(type_ahead_to_the_wait());
         type(key);
         const int status = ended_within(end_ms);
         ASSERT_TRUE(WIFEXITED(status)) << "one key press did not end the wait: " << status;
@@ -470,10 +365,8 @@ TEST_F(WineConsole, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
     // must never be dropped with them. The window is short, so try several times.
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
-        if (round != 0) {
-            ASSERT_NO_FATAL_FAILURE(restart());
-        }
-        ASSERT_NO_FATAL_FAILURE(run_to_the_wait());
+        ASSERT_NO_FATAL_FAILURE(restart_polynom());
+        ASSERT_NO_FATAL_FAILURE(type_ahead_to_the_wait());
         type("k");
         const int status = ended_within(end_ms);
         ASSERT_TRUE(WIFEXITED(status)) << "the key was dropped: " << status;
@@ -482,6 +375,7 @@ TEST_F(WineConsole, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
 }
 
 TEST_F(WineConsole, CtrlZThenEnterAtAPromptEndsTheInput) {
+    ASSERT_NO_FATAL_FAILURE(start_polynom());
     ASSERT_TRUE(await_the_first_prompt()) << screen_.text();
     type("2\r3\r");
     ASSERT_TRUE(await_prompt("Enter [ 1 ] = ")) << screen_.text();
@@ -500,6 +394,7 @@ TEST_F(WineConsole, CtrlZThenEnterAtAPromptEndsTheInput) {
 }
 
 TEST_F(WineConsole, AWordAtAPromptIsReportedAndTheSamePromptAskedAgain) {
+    ASSERT_NO_FATAL_FAILURE(start_polynom());
     ASSERT_TRUE(await_the_first_prompt()) << screen_.text();
     type("two\r");
     const auto asked_again = [](const std::string& text) {
@@ -508,7 +403,7 @@ TEST_F(WineConsole, AWordAtAPromptIsReportedAndTheSamePromptAskedAgain) {
                    0 &&
                text.find(order_prompt) != text.rfind(order_prompt);
     };
-    ASSERT_TRUE(await(asked_again)) << screen_.text();
+    ASSERT_TRUE(await_screen(asked_again)) << screen_.text();
     EXPECT_EQ(ended_within(50), -1);
     // The word echoed, one line of message, and the prompt again with nothing after it.
     const std::vector<std::string> lines = dialogue_lines();
