@@ -66,7 +66,7 @@ std::string write_failure() {
     const unsigned long error = _doserrno;
     if (errno == EPIPE || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
         error == ERROR_PIPE_NOT_CONNECTED) {
-        return "cannot write standard output: the program reading it has closed the pipe";
+        return "cannot write standard output: the program reading it has quit";
     }
     return failure("cannot write standard output");
 }

@@ -25,7 +25,7 @@ namespace {
 constexpr std::string_view line_end = "\r\n";
 constexpr int closed_pipe_status = 2;
 constexpr std::string_view closed_pipe_message =
-    "polynom: cannot write standard output: the program reading it has closed the pipe\r\n";
+    "polynom: cannot write standard output: the program reading it has quit\r\n";
 #else
 constexpr std::string_view line_end = "\n";
 constexpr int closed_pipe_status = 128 + SIGPIPE;

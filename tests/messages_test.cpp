@@ -284,7 +284,7 @@ const Case cases[] = {
      Needs::unix_shell},
     {"OutputClosed", "standard output: reason", example, "< {in} >&-", {""}, Needs::unix_shell},
     {"OutputAPipeWhoseReaderQuit",
-     "closed the pipe",
+     "has quit",
      a_long_run,
      "< {in}",
      {""},
@@ -350,6 +350,7 @@ TEST_P(Messages, EveryLineWrittenIsListedInTheManual) {
             found = found || std::regex_match(line, entry.pattern);
         }
         EXPECT_TRUE(found) << "not in the manual's DIAGNOSTICS: " << line;
+        EXPECT_LT(line.size(), 80U) << "wider than a console: " << line;
         wrote_its_own = wrote_its_own || std::regex_match(line, own[0]->pattern);
     }
     EXPECT_TRUE(wrote_its_own) << "expected \"" << own[0]->shown << "\", got:\n" << written;
