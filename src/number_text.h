@@ -122,8 +122,9 @@ class Countdown {
     int size_ = 0;           // how many digits
 };
 
+// White space as the "C" locale has it: the blank, and \t \n \v \f \r, which are 9 to 13.
 inline bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 }  // namespace text

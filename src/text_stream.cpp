@@ -113,6 +113,22 @@ void TextIn::check_start() {
 
 template <class T>
 bool TextIn::read_number(T& value) {
+    // The common case, in few instructions: a number whose end, white space, is in the buffer.
+    const char* const last = buffer_.data() + end_;
+    const char* first = buffer_.data() + begin_;
+    while (first != last && text::is_space(*first)) {
+        ++first;
+    }
+    begin_ = static_cast<std::size_t>(first - buffer_.data());
+    if (const char* space = text::read_before_space(first, last, value)) {
+        begin_ = static_cast<std::size_t>(space - buffer_.data());
+        return true;
+    }
+    return read_token(value);
+}
+
+template <class T>
+bool TextIn::read_token(T& value) {
     for (;;) {
         while (begin_ != end_ && text::is_space(buffer_[begin_])) {
             ++begin_;
@@ -123,11 +139,6 @@ bool TextIn::read_number(T& value) {
         if (!fill()) {
             throw input_ended("the input ended before every number was entered");
         }
-    }
-    const char* first = buffer_.data() + begin_;
-    if (const char* space = text::read_before_space(first, buffer_.data() + end_, value)) {
-        begin_ += static_cast<std::size_t>(space - first);
-        return true;
     }
     // The text runs to the next white space. Where it goes on past what the buffer holds, more
     // is read (the buffer grows for a long number) only while what has come can still become a
@@ -152,7 +163,7 @@ bool TextIn::read_number(T& value) {
             break;
         }
     }
-    first = buffer_.data() + begin_;
+    const char* first = buffer_.data() + begin_;
     const text::Whole what = text::read_whole(first, first + length, value);
     if (what != text::Whole::number) {
         return reject(length, true, what);

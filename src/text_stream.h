@@ -211,6 +211,10 @@ class TextIn {
   private:
     template <class T>
     bool read_number(T& value);
+    // The rest of read_number: white space up to the end of the buffer, and a text that is not
+    // a number followed by white space within it.
+    template <class T>
+    bool read_token(T& value);
     // Keeps the unread bytes and appends what the source has; false at the end of input.
     bool fill();
     // Notes the text of `length` bytes that starts the unread bytes, and drops it; `whole` says
