@@ -288,7 +288,8 @@ extern "C" void restore_and_stop(int /*signal_number*/) {
     sigprocmask(SIG_BLOCK, &unblock, nullptr);
     sigaction(SIGTSTP, &self, nullptr);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_settings);
-    static_cast<void>(::write(STDOUT_FILENO, wait_text.data(), wait_text.size()));
+    const ssize_t shown = ::write(STDOUT_FILENO, wait_text.data(), wait_text.size());
+    static_cast<void>(shown);  // nothing to be done here if it is not
     errno = saved_errno;
 }
 

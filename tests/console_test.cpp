@@ -254,9 +254,11 @@ TEST(NonBlockingDescriptor, OutputToAReaderThatFallsBehindIsWaitedFor) {
         }
         tcsetpgrp(STDIN_FILENO, getpgrp());
         const char stopped[] = "[stopped]\r\n";
-        static_cast<void>(write(STDOUT_FILENO, stopped, sizeof stopped - 1));
+        const ssize_t shown = write(STDOUT_FILENO, stopped, sizeof stopped - 1);
         char line[64];
-        static_cast<void>(read(STDIN_FILENO, line, sizeof line));
+        const ssize_t typed = read(STDIN_FILENO, line, sizeof line);
+        static_cast<void>(shown);
+        static_cast<void>(typed);
         tcsetpgrp(STDIN_FILENO, job);
         kill(-job, SIGCONT);
     }

@@ -35,7 +35,8 @@
     argv.push_back(nullptr);
     execvp(program.c_str(), argv.data());
     const std::string failed = "cannot start " + program + ": " + std::strerror(errno) + "\n";
-    static_cast<void>(write(STDOUT_FILENO, failed.data(), failed.size()));
+    const ssize_t shown = write(STDOUT_FILENO, failed.data(), failed.size());
+    static_cast<void>(shown);
     _exit(127);
 }
 
