@@ -192,7 +192,7 @@ int run_into_a_reader_that_quits(const std::string& command, std::size_t taken) 
         return -1;
     }
     std::string out(taken, '\0');
-    static_cast<void>(std::fread(out.data(), 1, out.size(), reader));
+    out.resize(std::fread(out.data(), 1, out.size(), reader));
     return pclose(reader);
 }
 
