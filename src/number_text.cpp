@@ -352,6 +352,9 @@ char* format_double(char* out, double value) {
     }
     // Rounded by arithmetic, not by a comparison, which the compiler would make a branch that
     // goes either way as often: the whole part of fraction + 0.5 is 1 just where fraction > 0.5.
+    // (The cast's usual faults, a negative value or one a hair below a half, cannot arise: the
+    // fraction is in [0, 1), far from a half, and the sum exact.)
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     unsigned digits = whole + static_cast<unsigned>(fraction + 0.5);
     if (digits == 1000000) {
         digits = 100000;
