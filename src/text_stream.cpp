@@ -166,23 +166,24 @@ bool TextIn::read_token(T& value) {
     const char* first = buffer_.data() + begin_;
     const text::Whole what = text::read_whole(first, first + length, value);
     if (what != text::Whole::number) {
-        return reject(length, true, what);
+        return reject(length, what);
     }
     begin_ += length;
     return true;
 }
 
-bool TextIn::reject(std::size_t length, bool whole, text::Whole what) {
+bool TextIn::reject(std::size_t length, text::Whole what) {
     const std::size_t kept = std::min(length, Rejected::max_chars);
     rejected_.text.assign(buffer_.data() + begin_, kept);
-    rejected_.whole = whole && kept == length;
+    rejected_.whole = kept == length;
     rejected_.out_of_range = what == text::Whole::out_of_range;
     begin_ += length;
     return false;
 }
 
 bool TextIn::reject_unheld(std::size_t length) {
-    reject(std::min(length, Rejected::max_chars), false, text::Whole::not_a_number);
+    reject(std::min(length, Rejected::max_chars), text::Whole::not_a_number);
+    rejected_.whole = false;  // until its end is seen
     std::string& text = rejected_.text;
     for (;;) {
         if (begin_ == end_ && !fill()) {

@@ -217,9 +217,9 @@ class TextIn {
     bool read_token(T& value);
     // Keeps the unread bytes and appends what the source has; false at the end of input.
     bool fill();
-    // Notes the text of `length` bytes that starts the unread bytes, and drops it; `whole` says
-    // that it is all of the text. Returns false, for read().
-    bool reject(std::size_t length, bool whole, text::Whole what);
+    // Notes the text of `length` bytes that starts the unread bytes, all of the text, as `what`,
+    // and drops it. Returns false, for read().
+    bool reject(std::size_t length, text::Whole what);
     // The same for text that can no longer become a number: as much more of it as a message
     // can show is read, without holding more than that.
     bool reject_unheld(std::size_t length);
