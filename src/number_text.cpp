@@ -148,28 +148,25 @@ Whole whole(const char* last, ScanResult result) {
     return is_digit(last[-1]) ? Whole::out_of_range : Whole::not_a_number;
 }
 
-}  // namespace
-
-Whole read_whole(const char* first, const char* last, int& value) {
-    int read = 0;
-    const Whole what = whole(last, scan_int(first, last, true, read));
+// The token read by a scanner as far as it goes, the value stored only where it is a number.
+template <class T, class Scanner>
+Whole read_whole_with(Scanner scan, const char* first, const char* last, T& value) {
+    T read{};
+    const Whole what = whole(last, scan(first, last, true, read));
     if (what == Whole::number) {
         value = read;
     }
     return what;
 }
 
+}  // namespace
+
+Whole read_whole(const char* first, const char* last, int& value) {
+    return read_whole_with(scan_int, first, last, value);
+}
+
 Whole read_whole(const char* first, const char* last, double& value) {
-    double read = 0.0;
-    if (read_decimal(first, last, read) == last) {
-        value = read;
-        return Whole::number;
-    }
-    const Whole what = whole(last, scan_double(first, last, true, read));
-    if (what == Whole::number) {
-        value = read;
-    }
-    return what;
+    return read_whole_with(scan_double, first, last, value);
 }
 
 const char* read_before_space(const char* first, const char* last, int& value) {
