@@ -138,22 +138,22 @@ namespace {
 // What a token that the scan read as far as `result.end` is, where `last` ends it. The scan stops
 // early only where the text cannot go on as a number; where it took all of it and still refused
 // it, the text ends in a digit only when its value is out of range ("1e400", not "1e+").
-Whole whole(const char* last, ScanResult result) {
+Verdict verdict_of(const char* last, ScanResult result) {
     if (result.end != last) {
-        return Whole::not_a_number;
+        return Verdict::not_a_number;
     }
     if (result.status == Scan::ok) {
-        return Whole::number;
+        return Verdict::number;
     }
-    return is_digit(last[-1]) ? Whole::out_of_range : Whole::not_a_number;
+    return is_digit(last[-1]) ? Verdict::out_of_range : Verdict::not_a_number;
 }
 
 // The token read by a scanner as far as it goes, the value stored only where it is a number.
 template <class T, class Scanner>
-Whole read_whole_with(Scanner scan, const char* first, const char* last, T& value) {
+Verdict read_whole_with(Scanner scan, const char* first, const char* last, T& value) {
     T read{};
-    const Whole what = whole(last, scan(first, last, true, read));
-    if (what == Whole::number) {
+    const Verdict what = verdict_of(last, scan(first, last, true, read));
+    if (what == Verdict::number) {
         value = read;
     }
     return what;
@@ -161,11 +161,11 @@ Whole read_whole_with(Scanner scan, const char* first, const char* last, T& valu
 
 }  // namespace
 
-Whole read_whole(const char* first, const char* last, int& value) {
+Verdict read_whole(const char* first, const char* last, int& value) {
     return read_whole_with(scan_int, first, last, value);
 }
 
-Whole read_whole(const char* first, const char* last, double& value) {
+Verdict read_whole(const char* first, const char* last, double& value) {
     return read_whole_with(scan_double, first, last, value);
 }
 
@@ -189,7 +189,7 @@ const char* read_before_space(const char* first, const char* last, double& value
     return end;
 }
 
-bool NumberStart::take(char c) {
+bool NumberPrefix::take(char c) {
     const bool digit = is_digit(c);
     const bool sign = is_sign(c);
     const bool e = c == 'e' || c == 'E';

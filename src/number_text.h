@@ -27,7 +27,7 @@ struct ScanResult {
 ScanResult scan_int(const char* first, const char* last, bool at_end, int& value);
 ScanResult scan_double(const char* first, const char* last, bool at_end, double& value);
 
-enum class Whole {
+enum class Verdict {
     number,        // all of it one number, stored in the value
     out_of_range,  // all of it a number's text, but beyond the range of its type
     not_a_number,  // not, or not all of it, a number of the kind asked for
@@ -35,8 +35,8 @@ enum class Whole {
 
 // Read [first, last), a whole token, as one number: where the stream's extraction would take
 // all of it and store a value, the same value is stored; otherwise nothing is.
-Whole read_whole(const char* first, const char* last, int& value);
-Whole read_whole(const char* first, const char* last, double& value);
+Verdict read_whole(const char* first, const char* last, int& value);
+Verdict read_whole(const char* first, const char* last, double& value);
 
 // The common case of a token read whole, for the reader of a buffer: where [first, last) starts
 // with a number followed by white space, stores it as read_whole would and returns where the
@@ -44,12 +44,12 @@ Whole read_whole(const char* first, const char* last, double& value);
 const char* read_before_space(const char* first, const char* last, int& value);
 const char* read_before_space(const char* first, const char* last, double& value);
 
-// Whether text taken one character at a time can still become a number that the extraction
+// Whether text taken one character at a time is still the prefix of a number that the extraction
 // takes whole: [sign] digits for an int; for a double, [sign] digits [. digits] [e [sign] digits]
 // with a digit before or after the point. Once it cannot, no more text will make it one.
-class NumberStart {
+class NumberPrefix {
   public:
-    explicit NumberStart(bool whole_number) : state_(whole_number ? integer : start) {}
+    explicit NumberPrefix(bool whole_number) : state_(whole_number ? integer : start) {}
 
     // False once the text taken so far, `c` included, can no longer become such a number.
     bool take(char c);

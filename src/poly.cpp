@@ -35,12 +35,12 @@ bool decimal_comma(const TextIn::Rejected& rejected) {
     std::array<char, TextIn::Rejected::max_chars> text{};
     char* const end = text.data() + rejected.text.copy(text.data(), text.size());
     char* const comma = std::find(text.data(), end, ',');
-    if (!rejected.whole || comma == end) {
+    if (!rejected.complete || comma == end) {
         return false;
     }
     *comma = '.';
     double value = 0;
-    return text::read_whole(text.data(), end, value) == text::Whole::number;
+    return text::read_whole(text.data(), end, value) == text::Verdict::number;
 }
 
 std::string_view problem_with(const TextIn::Rejected& rejected, double /*kind*/) {

@@ -144,7 +144,7 @@ bool TextIn::read_token(T& value) {
     // is read (the buffer grows for a long number) only while what has come can still become a
     // number; `checked` bytes have been found so. Each byte is looked at once, however many reads
     // a long number takes.
-    text::NumberStart start(std::is_same_v<T, int>);
+    text::NumberPrefix start(std::is_same_v<T, int>);
     std::size_t length = 0;
     std::size_t checked = 0;
     for (;;) {
@@ -156,7 +156,7 @@ bool TextIn::read_token(T& value) {
         }
         for (; checked != length; ++checked) {
             if (!start.take(buffer_[begin_ + checked])) {
-                return reject_unheld(length);
+                return reject_keeping_head(length);
             }
         }
         if (!fill()) {
@@ -164,34 +164,34 @@ bool TextIn::read_token(T& value) {
         }
     }
     const char* first = buffer_.data() + begin_;
-    const text::Whole what = text::read_whole(first, first + length, value);
-    if (what != text::Whole::number) {
+    const text::Verdict what = text::read_whole(first, first + length, value);
+    if (what != text::Verdict::number) {
         return reject(length, what);
     }
     begin_ += length;
     return true;
 }
 
-bool TextIn::reject(std::size_t length, text::Whole what) {
+bool TextIn::reject(std::size_t length, text::Verdict what) {
     const std::size_t kept = std::min(length, Rejected::max_chars);
     rejected_.text.assign(buffer_.data() + begin_, kept);
-    rejected_.whole = kept == length;
-    rejected_.out_of_range = what == text::Whole::out_of_range;
+    rejected_.complete = kept == length;
+    rejected_.out_of_range = what == text::Verdict::out_of_range;
     begin_ += length;
     return false;
 }
 
-bool TextIn::reject_unheld(std::size_t length) {
-    reject(std::min(length, Rejected::max_chars), text::Whole::not_a_number);
-    rejected_.whole = false;  // until its end is seen
+bool TextIn::reject_keeping_head(std::size_t length) {
+    reject(std::min(length, Rejected::max_chars), text::Verdict::not_a_number);
+    rejected_.complete = false;  // until its end is seen
     std::string& text = rejected_.text;
     for (;;) {
         if (begin_ == end_ && !fill()) {
-            rejected_.whole = true;
+            rejected_.complete = true;
             break;
         }
         if (text::is_space(buffer_[begin_])) {
-            rejected_.whole = true;
+            rejected_.complete = true;
             break;
         }
         if (text.size() == Rejected::max_chars) {

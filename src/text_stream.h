@@ -189,7 +189,7 @@ class TextIn {
     // What the last read that failed found.
     struct Rejected {
         std::string text;           // the text, its first max_chars bytes at most
-        bool whole = false;         // text holds all of it
+        bool complete = false;      // text holds all of it, not only its head
         bool out_of_range = false;  // a number's text, but beyond the range of its type
         // Enough for the widest message to show as much as it can of any text.
         static constexpr std::size_t max_chars = 320;
@@ -219,10 +219,10 @@ class TextIn {
     bool fill();
     // Notes the text of `length` bytes that starts the unread bytes, all of the text, as `what`,
     // and drops it. Returns false, for read().
-    bool reject(std::size_t length, text::Whole what);
-    // The same for text that can no longer become a number: as much more of it as a message
-    // can show is read, without holding more than that.
-    bool reject_unheld(std::size_t length);
+    bool reject(std::size_t length, text::Verdict what);
+    // The same for text that can no longer become a number: only its head, as much as a message
+    // can show, is kept; the rest of it is read past without being held.
+    bool reject_keeping_head(std::size_t length);
     // Looks once at the first bytes of the input: skips a UTF-8 byte order mark, and throws
     // input_ended for UTF-16 text, which cannot be read as numbers.
     void check_start();

@@ -422,16 +422,16 @@ TEST(ReadWhole, ATokenIsANumberExactlyWhenTheExtractionTakesAllOfIt) {
 TEST(ReadWhole, ANumbersTextBeyondItsRangeIsToldApart) {
     const struct {
         const char* text;
-        text::Whole as_int;
-        text::Whole as_double;
+        text::Verdict as_int;
+        text::Verdict as_double;
     } cases[] = {
-        {"99999999999", text::Whole::out_of_range, text::Whole::number},
-        {"-2147483649", text::Whole::out_of_range, text::Whole::number},
-        {"1e400", text::Whole::not_a_number, text::Whole::out_of_range},
-        {"-1e400", text::Whole::not_a_number, text::Whole::out_of_range},
-        {"1e400x", text::Whole::not_a_number, text::Whole::not_a_number},
-        {"1e+", text::Whole::not_a_number, text::Whole::not_a_number},
-        {"-", text::Whole::not_a_number, text::Whole::not_a_number},
+        {"99999999999", text::Verdict::out_of_range, text::Verdict::number},
+        {"-2147483649", text::Verdict::out_of_range, text::Verdict::number},
+        {"1e400", text::Verdict::not_a_number, text::Verdict::out_of_range},
+        {"-1e400", text::Verdict::not_a_number, text::Verdict::out_of_range},
+        {"1e400x", text::Verdict::not_a_number, text::Verdict::not_a_number},
+        {"1e+", text::Verdict::not_a_number, text::Verdict::not_a_number},
+        {"-", text::Verdict::not_a_number, text::Verdict::not_a_number},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

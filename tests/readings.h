@@ -50,22 +50,22 @@ Reading<T> extract(const std::string& s) {
 // A whole token read as one number: what the program does with the text at a prompt.
 template <class T>
 struct WholeReading {
-    text::Whole what;
+    text::Verdict what;
     T value;  // meaningful for a number
 
     // The same as the extraction reading the token: a number exactly when it takes all of it.
     bool agrees_with(const std::string& s, const Reading<T>& extracted) const {
         const bool number = extracted.ok && extracted.taken == s.size();
-        return (what == text::Whole::number) == number &&
+        return (what == text::Verdict::number) == number &&
                (!number || std::memcmp(&value, &extracted.value, sizeof value) == 0);
     }
     // Text that is a number, or a number's text out of range, is accepted character by character
     // all the way: the reader never lets go of it early.
     bool started_all_the_way(const std::string& s) const {
-        if (what == text::Whole::not_a_number) {
+        if (what == text::Verdict::not_a_number) {
             return true;
         }
-        text::NumberStart start(std::is_same_v<T, int>);
+        text::NumberPrefix start(std::is_same_v<T, int>);
         for (const char c : s) {
             if (!start.take(c)) {
                 return false;
@@ -78,7 +78,7 @@ struct WholeReading {
 template <class T>
 WholeReading<T> read_whole(const std::string& s) {
     T value{};
-    const text::Whole what = text::read_whole(s.data(), s.data() + s.size(), value);
+    const text::Verdict what = text::read_whole(s.data(), s.data() + s.size(), value);
     return {what, value};
 }
 
@@ -95,7 +95,7 @@ bool shortcut_agrees(const std::string& s) {
     }
     const WholeReading<T> whole =
         read_whole<T>(spaced.substr(0, static_cast<std::size_t>(space - spaced.data())));
-    return text::is_space(*space) && whole.what == text::Whole::number &&
+    return text::is_space(*space) && whole.what == text::Verdict::number &&
            std::memcmp(&value, &whole.value, sizeof value) == 0;
 }
 

@@ -148,7 +148,7 @@ TEST(TextIn, TellsWhatItRejected) {
             }
             ASSERT_FALSE(ok);
             EXPECT_EQ(in.rejected().text, c.rejected) << step;
-            EXPECT_EQ(in.rejected().whole, c.whole) << step;
+            EXPECT_EQ(in.rejected().complete, c.whole) << step;
             EXPECT_EQ(in.rejected().out_of_range, c.out_of_range) << step;
         }
     }
