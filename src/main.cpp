@@ -10,7 +10,9 @@
 #include "console.h"
 #include "main.h"
 #include "message.h"
+#include "platform.h"
 #include "poly.h"
+#include "standard_console.h"
 #include "text_stream.h"
 
 namespace {
@@ -139,7 +141,7 @@ int main(int argc, char* argv[]) {
     if (argc > 1) {
         return answer_arguments(*con, argc, argv);
     }
-    return run(*con, wait_for_key);
+    return run(*con, platform::wait_for_key);
 }
 
 #endif

@@ -228,28 +228,6 @@ polynom polynom::operator-(const polynom& other) const {
     return difference;
 }
 
-void polynom::CreatePoly() {
-    CreatePoly(standard_console());
-}
-void polynom::EnterN() {
-    EnterN(standard_console());
-}
-void polynom::EnterKoef() {
-    EnterKoef(standard_console());
-}
-double polynom::EnterX() {
-    return EnterX(standard_console());
-}
-void polynom::ShowPoly() const {
-    ShowPoly(standard_console().out);
-}
-void polynom::CalculatePoh() const {
-    CalculatePoh(standard_console().out);
-}
-void polynom::CalculatePer() const {
-    CalculatePer(standard_console().out);
-}
-
 void polynom::SetKoef(int i, double value) {
     if (i < 0 || i >= n) {
         throw std::out_of_range("no such coefficient");

@@ -1,7 +1,7 @@
 // The console streams: TextIn and TextOut, small buffered streams that read and write numbers
 // exactly as the standard streams' formatted extraction and default insertion do, without their
 // per-value cost. Their bytes come from a ByteSource and go to a ByteSink: the process's standard
-// descriptors in the program (console.h), string streams in the tests.
+// descriptors in the program (standard_console.h), string streams in the tests.
 #ifndef POLYNOM_TEXT_STREAM_H
 #define POLYNOM_TEXT_STREAM_H
 
@@ -236,18 +236,6 @@ class TextIn {
     TextOut* tied_ = nullptr;
     std::size_t written_at_read_ = 0;  // the tied output's written() at the last read
     Rejected rejected_;
-};
-
-// Where the dialogue reads, writes and reports bad input.
-struct Console {
-    TextIn& in;
-    TextOut& out;
-    std::ostream& err;
-    // Input, output and error are one terminal, which echoes what is typed, line by line.
-    bool one_terminal = false;
-    // The end of input can be typed on the line of a prompt and leave it open there (Ctrl-D on
-    // such a terminal), so that a message after it needs a line of its own.
-    bool input_can_end_on_a_prompt_line = false;
 };
 
 #endif  // POLYNOM_TEXT_STREAM_H
