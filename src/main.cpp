@@ -110,8 +110,8 @@ int answer_arguments(Console& con, int argc, char* argv[]) {
     const int unexpected = is_option(argv[1]) ? 2 : 1;
     try {
         if (unexpected < argc) {
-            report(con, Message{"unexpected argument ", argv[unexpected], "; see 'polynom --help'",
-                                '\''});
+            report(con, Message{"unexpected argument ", argv[unexpected],
+                                "; see \"polynom --help\"", true});
             return status_bad_argument;
         }
         con.out << (argv[1] == std::string_view("--help") ? help_text

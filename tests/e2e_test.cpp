@@ -348,9 +348,20 @@ TEST(Program, MessagesFollowThePromptsTheyAnswerInOneFile) {
     EXPECT_EQ(r.err, "");
 }
 
+// The columns of a line of UTF-8 text on a terminal, for the characters that these tests quote:
+// each character one, and an ideograph (U+3000 to U+9FFF) two.
+std::size_t columns(const std::string& line) {
+    std::size_t n = 0;
+    for (const char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        n += (b & 0xC0U) == 0x80U ? 0 : (b >= 0xE3 && b <= 0xE9) ? 2 : 1;
+    }
+    return n;
+}
+
 struct Rejection {
     std::string typed_line;
-    const char* message;
+    std::string message;
 };
 
 class EachMessageQuotesTheTextItRejectsOnOneShortLine : public testing::TestWithParam<Rejection> {};
@@ -363,11 +374,19 @@ TEST_P(EachMessageQuotesTheTextItRejectsOnOneShortLine, Run) {
     EXPECT_EQ(r.err, native(c.message));
     std::istringstream text(c.message);
     for (std::string line; std::getline(text, line);) {
-        EXPECT_LT(line.size(), 80U) << "a message wider than a console";
+        EXPECT_LT(columns(line), 80U) << "a message wider than a console";
     }
 }
 
 const std::string long_word(200, 'w');
+
+std::string repeat(std::string_view s, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += s;
+    }
+    return all;
+}
 
 const Rejection rejections[] = {
     {"two", "polynom: \"two\" is not a whole number; rest of line skipped\n"},
@@ -389,6 +408,29 @@ const Rejection rejections[] = {
     {"2.5", "polynom: \"2.5\" is not a whole number; rest of line skipped\n"},
     {"3abc", "polynom: \"3abc\" is not a whole number; rest of line skipped\n"},
     {"2 1-2", "polynom: \"1-2\" is not a number; rest of line skipped\n"},
+    // The order's text as typed, not as the number it is.
+    {"+2147483647", "polynom: \"+2147483647\" is too large an order; rest of line skipped\n"},
+    {"02147483647", "polynom: \"02147483647\" is too large an order; rest of line skipped\n"},
+    {"\xef\xbb\xbf-0 2147483647",
+     "polynom: \"2147483647\" is too large an order; rest of line skipped\n"},
+    {"\xef\xbb\xbf+2147483647",
+     "polynom: \"+2147483647\" is too large an order; rest of line skipped\n"},
+    // Taken whole by the extraction and out of range, with or without its point.
+    {"2 2" + std::string(308, '0') + ".",
+     "polynom: \"20000000000000000...\" is too large for a double; rest of line skipped\n"},
+    // The decimal comma told on the whole token, however long: longer than the head that is
+    // kept, and longer than the buffer, read on as a number is.
+    {"2 " + std::string(318, '0') + "1,5",
+     "polynom: \"000...\" is not a number: use a point, as in 1.5; rest of line skipped\n"},
+    {"2 1,5" + std::string(70000, '0'),
+     "polynom: \"1,5...\" is not a number: use a point, as in 1.5; rest of line skipped\n"},
+    // Longer than the head kept, and no number even with a point.
+    {"2 1,5" + std::string(317, '0') + "x",
+     "polynom: \"1,5" + std::string(24, '0') + "...\" is not a number; rest of line skipped\n"},
+    // What the user cannot see is shown, and a wide character counts two columns.
+    {"2 1\xef\xbb\xbf", "polynom: \"1?\" is not a number; rest of line skipped\n"},
+    {"2 " + repeat("\xe4\xb8\xad", 40),
+     "polynom: \"" + repeat("\xe4\xb8\xad", 13) + "...\" is not a number; rest of line skipped\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine,
@@ -449,16 +491,16 @@ TEST_P(AnyOtherArgumentIsNamedAndRefusedWithStatusFour, Run) {
 }
 
 const OtherArgument other_arguments[] = {
-    {"-h", "'-h'"},
-    {"--verbose", "'--verbose'"},
-    {"--HELP", "'--HELP'"},
-    {"--help=all", "'--help=all'"},
-    {"numbers.txt", "'numbers.txt'"},
-    {"\"two words\"", "'two words'"},
-    {"\"\"", "''"},
-    {"--help extra", "'extra'"},
-    {"--version --help", "'--help'"},
-    {"2 3", "'2'"},
+    {"-h", "\"-h\""},
+    {"--verbose", "\"--verbose\""},
+    {"--HELP", "\"--HELP\""},
+    {"--help=all", "\"--help=all\""},
+    {"numbers.txt", "\"numbers.txt\""},
+    {"\"two words\"", "\"two words\""},
+    {"\"\"", "\"\""},
+    {"--help extra", "\"extra\""},
+    {"--version --help", "\"--help\""},
+    {"2 3", "\"2\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arguments, AnyOtherArgumentIsNamedAndRefusedWithStatusFour,
@@ -472,10 +514,10 @@ TEST(Arguments, AnArgumentIsQuotedOnOneLineWithoutItsControlCharacters) {
         const char* message;
     } cases[] = {
         {"\"$(printf '\\033[2J\\033[31mX')\"",
-         "polynom: unexpected argument '?[2J?[31mX'; see 'polynom --help'\n"},
-        {"\"$(printf 'a\\nb')\"", "polynom: unexpected argument 'a?b'; see 'polynom --help'\n"},
+         "polynom: unexpected argument \"?[2J?[31mX\"; see \"polynom --help\"\n"},
+        {"\"$(printf 'a\\nb')\"", "polynom: unexpected argument \"a?b\"; see \"polynom --help\"\n"},
         {"\"$(printf '%0200d' 7)\"",
-         "polynom: unexpected argument '00000000000000000000000...'; see 'polynom --help'\n"},
+         "polynom: unexpected argument \"00000000000000000000000...\"; see \"polynom --help\"\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
