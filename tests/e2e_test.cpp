@@ -622,20 +622,30 @@ TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
     if (!limits_apply()) {
         GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
     }
-    // 20 MB on one line, no number in it longer than a character: refused, and its line skipped,
-    // in less memory than the line.
-    std::string run_on;
-    run_on.reserve(20 << 20);
-    for (int i = 0; i < 10 << 20; ++i) {
-        run_on += "1-";
+    // 20 MiB on one line, no number in it longer than a character, or a run of signs: refused,
+    // and its line skipped, in less memory than the line.
+    const struct {
+        std::string_view piece;
+        const char* shown;
+    } cases[] = {
+        {"1-", "1-1-1-1-1-1-1-1-1-1-1-1-1-1"},
+        {"-", "---------------------------"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.piece);
+        std::string run_on;
+        run_on.reserve(20 << 20);
+        while (run_on.size() < (20 << 20)) {
+            run_on += c.piece;
+        }
+        const Outcome r =
+            run_polynom("2\n" + run_on + "\n3 2 1\n3 1 0 -1 4\n", "ulimit -v 40000; ");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "polynom: \"" + std::string(c.shown) +
+                             "...\" is not a number; rest of line skipped\n");
+        EXPECT_NE(r.out.find("p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"),
+                  std::string::npos);
     }
-    const Outcome r = run_polynom("2\n" + run_on + "\n3 2 1\n3 1 0 -1 4\n", "ulimit -v 40000; ");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err,
-              "polynom: \"1-1-1-1-1-1-1-1-1-1-1-1-1-1...\" is not a number; rest of line "
-              "skipped\n");
-    EXPECT_NE(r.out.find("p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"),
-              std::string::npos);
 }
 
 TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
