@@ -589,10 +589,20 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
         GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
     }
     // From too little address space to load the program at all (the loader's 127) up to enough
-    // for a whole run: every limit between ends with a message, never with an abort.
+    // for a whole run: every limit between ends with a message, never with an abort. Just above
+    // the loader's limit the C++ runtime has not even had its own memory for exceptions, and a
+    // failed allocation could not be thrown but for the memory that the program holds back: so
+    // that stretch is tried in small steps, once larger ones have found it.
+    const auto start_under = [](int kib) {
+        return run_polynom("", "ulimit -v " + std::to_string(kib) + "; ");
+    };
+    int loads = 2048;
+    while (loads <= 32768 && start_under(loads).status == 127) {
+        loads += 128;
+    }
     int out_of_memory = 0;
-    for (int kib = 2048; kib <= 32768; kib += 128) {
-        const Outcome r = run_polynom("", "ulimit -v " + std::to_string(kib) + "; ");
+    for (int kib = loads - 128; kib <= 32768; kib += 4) {
+        const Outcome r = start_under(kib);
         if (r.status == 127) {
             continue;
         }
@@ -601,7 +611,7 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
             EXPECT_EQ(r.err, "polynom: the input ended before every number was entered\n");
             break;
         }
-        EXPECT_EQ(r.status, 3) << r.err;
+        ASSERT_EQ(r.status, 3) << r.err;
         EXPECT_EQ(r.err, "polynom: not enough memory to start\n");
         ++out_of_memory;
     }
