@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <string>
@@ -86,7 +85,7 @@ Console& standard_console() {
     static TextIn in(source);
     static Console console = [] {
         in.tie(&out);
-        return Console{in, out, std::cerr, platform::one_terminal(),
+        return Console{in, out, platform::error_stream(), platform::one_terminal(),
                        platform::input_can_end_on_a_prompt_line()};
     }();
     return console;
