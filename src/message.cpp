@@ -179,7 +179,8 @@ std::size_t compose(const Message& message, bool own_line, char* line) {
         const std::size_t fits = shortened ? std::max(room, cut.size() + 1) - cut.size() : room;
         put(quote);
         std::size_t used = 0;
-        for (std::string_view text = message.quoted; !text.empty();) {
+        std::string_view text = message.quoted;
+        while (!text.empty()) {
             const Character c = first_character(text);
             if (used != 0 && used + c.columns > fits) {
                 break;
