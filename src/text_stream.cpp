@@ -227,6 +227,9 @@ bool TextIn::hold_number_with_a_comma(std::size_t& length) {
             ++length;
         }
         char c = buffer_[begin_ + i];
+        if (!comma && (c == '.' || c == 'e' || c == 'E')) {
+            return false;  // past where a comma could stand for the point
+        }
         if (c == ',' && !comma) {
             comma = true;
             c = '.';

@@ -632,27 +632,30 @@ TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
     if (!limits_apply()) {
         GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
     }
-    // 20 MiB on one line, no number in it longer than a character, or a run of signs: refused,
-    // and its line skipped, in less memory than the line.
+    // 20 MiB on one line, no number in it longer than a character, or a run of signs, or at the
+    // order's prompt a decimal: refused, and its line skipped, in less memory than the line.
     const struct {
-        std::string_view piece;
-        const char* shown;
+        const char* before;  // what the run starts with
+        const char* head;
+        std::string_view piece;  // repeated after the head
+        std::string shown;
     } cases[] = {
-        {"1-", "1-1-1-1-1-1-1-1-1-1-1-1-1-1"},
-        {"-", "---------------------------"},
+        {"2\n", "", "1-", "\"1-1-1-1-1-1-1-1-1-1-1-1-1-1...\" is not a number"},
+        {"2\n", "", "-", "\"---------------------------...\" is not a number"},
+        {"", "2.", "5", "\"2.5555555555555555555...\" is not a whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.piece);
-        std::string run_on;
+        std::string run_on = c.head;
         run_on.reserve(20 << 20);
         while (run_on.size() < (20 << 20)) {
             run_on += c.piece;
         }
-        const Outcome r =
-            run_polynom("2\n" + run_on + "\n3 2 1\n3 1 0 -1 4\n", "ulimit -v 40000; ");
+        const std::string rest =
+            *c.before != '\0' ? "\n3 2 1\n3 1 0 -1 4\n" : "\n2 3 2 1\n3 1 0 -1 4\n";
+        const Outcome r = run_polynom(c.before + run_on + rest, "ulimit -v 40000; ");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "polynom: \"" + std::string(c.shown) +
-                             "...\" is not a number; rest of line skipped\n");
+        EXPECT_EQ(r.err, "polynom: " + c.shown + "; rest of line skipped\n");
         EXPECT_NE(r.out.find("p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"),
                   std::string::npos);
     }
