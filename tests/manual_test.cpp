@@ -2,6 +2,8 @@
 // program write one of them, and every line it writes on standard error must match an entry of
 // the DIAGNOSTICS section of doc/polynom.1, whose italic words stand for the variable part (the
 // quoted text, the system's reason). A message changed in the code alone no longer matches.
+// The page is rendered for Unix and, with its register W set, for Windows: each rendering must
+// list every message of its platform, and every entry of each must have a case.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -83,15 +85,87 @@ std::string regex_literal(const std::string& text) {
     return std::regex_replace(text, special, R"(\$&)");
 }
 
-// The tag of each .TP paragraph of the DIAGNOSTICS section: .B for a fixed message, .BI for one
-// whose italic pieces vary.
-std::vector<Entry> listed_messages() {
+enum class Platform { unix_like, windows };
+
+// Whether a request's condition, the text after ".if " or ".ie ", holds on `platform`: only the
+// register W, which the Windows rendering sets, is known.
+bool holds(std::string_view condition, Platform platform, bool& known) {
+    const bool windows = platform == Platform::windows;
+    known = true;
+    if (condition == "\\n[W]") {
+        return windows;
+    }
+    if (condition == "!\\n[W]") {
+        return !windows;
+    }
+    known = false;
+    return false;
+}
+
+// The lines of the page as troff reads them for `platform`: each `.if` and `.ie`/`.el` on the
+// register W resolved, whether it governs the rest of its line or a block `\{\` ... `.\}`. Any
+// other condition is left out; within DIAGNOSTICS it fails the test.
+std::vector<std::string> page_lines(Platform platform) {
     std::ifstream page(POLYNOM_MANUAL);
     EXPECT_TRUE(page) << "cannot read " POLYNOM_MANUAL;
+    std::vector<std::string> lines;
+    bool in_diagnostics = false;
+    bool in_block = false;
+    bool keep_block = false;
+    bool last_ie = false;  // the last .ie's condition held, for its .el
+    bool last_ie_known = false;
+    for (std::string line; std::getline(page, line);) {
+        const bool is_if = line.rfind(".if ", 0) == 0;
+        const bool is_ie = line.rfind(".ie ", 0) == 0;
+        const bool is_el = line.rfind(".el ", 0) == 0;
+        if (in_block) {
+            EXPECT_FALSE(is_if || is_ie || is_el) << "a condition within a block: " << line;
+            if (line == ".\\}") {
+                in_block = false;
+            } else if (keep_block) {
+                lines.push_back(line);
+            }
+            continue;
+        }
+        if (!is_if && !is_ie && !is_el) {
+            if (line.rfind(".SH", 0) == 0) {
+                in_diagnostics = line == ".SH DIAGNOSTICS";
+            }
+            lines.push_back(line);
+            continue;
+        }
+        std::string_view rest = std::string_view(line).substr(4);
+        bool keep = last_ie_known && !last_ie;
+        if (!is_el) {
+            const std::size_t end = rest.find(' ');
+            bool known = false;
+            keep = holds(rest.substr(0, end), platform, known);
+            EXPECT_TRUE(known || !in_diagnostics)
+                << "a condition this test does not know: " << line;
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (is_ie) {
+                last_ie = keep;
+                last_ie_known = known;
+            }
+        }
+        if (rest == "\\{\\") {
+            in_block = true;
+            keep_block = keep;
+        } else if (keep) {
+            lines.emplace_back(rest);
+        }
+    }
+    EXPECT_FALSE(in_block) << "a block without its end";
+    return lines;
+}
+
+// The tag of each .TP paragraph of the DIAGNOSTICS section of the page rendered for `platform`:
+// .B for a fixed message, .BI for one whose italic pieces vary.
+std::vector<Entry> listed_messages(Platform platform) {
     std::vector<Entry> entries;
     bool in_section = false;
     bool tag_next = false;
-    for (std::string line; std::getline(page, line);) {
+    for (const std::string& line : page_lines(platform)) {
         if (line.rfind(".SH", 0) == 0) {
             in_section = line == ".SH DIAGNOSTICS";
         } else if (in_section && line == ".TP") {
@@ -116,15 +190,23 @@ std::vector<Entry> listed_messages() {
     return entries;
 }
 
-const std::vector<Entry>& listed() {
-    static const std::vector<Entry> entries = listed_messages();
-    return entries;
+const std::vector<Entry>& listed(Platform platform) {
+    static const std::vector<Entry> unix_like = listed_messages(Platform::unix_like);
+    static const std::vector<Entry> windows = listed_messages(Platform::windows);
+    return platform == Platform::windows ? windows : unix_like;
 }
 
-// The entries whose text, as shown, holds `fragment`.
-std::vector<const Entry*> entries_holding(std::string_view fragment) {
+#if defined(_WIN32)
+constexpr Platform this_platform = Platform::windows;
+#else
+constexpr Platform this_platform = Platform::unix_like;
+#endif
+
+// The entries of the rendering for `platform` whose text, as shown, holds `fragment`.
+std::vector<const Entry*> entries_holding(std::string_view fragment,
+                                          Platform platform = this_platform) {
     std::vector<const Entry*> found;
-    for (const Entry& entry : listed()) {
+    for (const Entry& entry : listed(platform)) {
         if (entry.shown.find(fragment) != std::string::npos) {
             found.push_back(&entry);
         }
@@ -139,6 +221,12 @@ enum class Needs {
     memory_limits,  // a limit on address space that holds the program alone
     windows,        // the message is Windows' own
 };
+
+// Whether a case that needs `needs` runs on `platform`.
+bool runs_on(Needs needs, Platform platform) {
+    return platform == Platform::windows ? needs == Needs::nothing || needs == Needs::windows
+                                         : needs != Needs::windows;
+}
 
 // A run of the program that makes it write a message.
 struct Case {
@@ -340,7 +428,7 @@ TEST_P(Messages, EveryLineWrittenIsListedInTheManual) {
             line.pop_back();  // Windows' line end
         }
         bool found = false;
-        for (const Entry& entry : listed()) {
+        for (const Entry& entry : listed(this_platform)) {
             found = found || std::regex_match(line, entry.pattern);
         }
         EXPECT_TRUE(found) << "not in the manual's DIAGNOSTICS: " << line;
@@ -353,14 +441,38 @@ TEST_P(Messages, EveryLineWrittenIsListedInTheManual) {
 INSTANTIATE_TEST_SUITE_P(Cases, Messages, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-TEST(ManualDiagnostics, EveryEntryHasACase) {
-    ASSERT_GE(listed().size(), 10U) << "the DIAGNOSTICS section was not found whole";
-    for (const Entry& entry : listed()) {
-        bool covered = false;
-        for (const Case& c : cases) {
-            covered = covered || entry.shown.find(c.listed) != std::string::npos;
+const Platform platforms[] = {Platform::unix_like, Platform::windows};
+
+const char* name_of(Platform platform) {
+    return platform == Platform::windows ? "the Windows rendering" : "the Unix rendering";
+}
+
+TEST(ManualDiagnostics, EveryEntryOfEitherRenderingHasACase) {
+    for (const Platform platform : platforms) {
+        SCOPED_TRACE(name_of(platform));
+        ASSERT_GE(listed(platform).size(), 10U) << "the DIAGNOSTICS section was not found whole";
+        for (const Entry& entry : listed(platform)) {
+            bool covered = false;
+            for (const Case& c : cases) {
+                covered = covered || entry.shown.find(c.listed) != std::string::npos;
+            }
+            EXPECT_TRUE(covered) << "no case writes: " << entry.shown;
         }
-        EXPECT_TRUE(covered) << "no case writes: " << entry.shown;
+    }
+}
+
+// Checked here for both renderings, whichever platform runs the cases themselves.
+TEST(ManualDiagnostics, EachRenderingListsTheMessagesOfItsPlatform) {
+    for (const Platform platform : platforms) {
+        SCOPED_TRACE(name_of(platform));
+        for (const Case& c : cases) {
+            if (runs_on(c.needs, platform)) {
+                EXPECT_EQ(entries_holding(c.listed, platform).size(), 1U) << c.name;
+            } else if (c.needs == Needs::windows) {
+                EXPECT_EQ(entries_holding(c.listed, platform).size(), 0U)
+                    << c.name << ": a message that this platform never writes";
+            }
+        }
     }
 }
 
