@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "messages.h"
 #include "process_names.h"
 #include "worked_example.h"
 
@@ -23,10 +24,18 @@ namespace {
 
 using namespace std::string_literals;
 
-// One entry of the list: the message as the page shows it, and as a pattern.
+// One entry of the list: the message as the page shows it, as a pattern, and its text after
+// "polynom: " around its variable part, as messages::Text holds it.
 struct Entry {
     std::string shown;  // the italic words as themselves
     std::regex pattern;
+    std::string before;
+    std::string after;
+    bool varies = false;
+
+    bool operator==(const messages::Text& text) const {
+        return before == text.before && after == text.after && varies == text.varies;
+    }
 };
 
 // The text of a man(7) argument, its escapes replaced; an escape the page has no business using
@@ -182,7 +191,13 @@ std::vector<Entry> listed_messages(Platform platform) {
                 const std::string piece = bold && i != 0 ? " " + pieces[i] : pieces[i];
                 entry.shown += piece;
                 pattern += varies ? ".*" : regex_literal(piece);
+                EXPECT_TRUE(bold || i < 3) << "more than one variable part: " << line;
+                entry.varies = entry.varies || varies;
+                (!bold && i == 2 ? entry.after : entry.before) += varies ? "" : piece;
             }
+            const std::string name = "polynom: ";
+            EXPECT_EQ(entry.before.rfind(name, 0), 0U) << "without the program's name: " << line;
+            entry.before.erase(0, name.size());
             entry.pattern = std::regex(pattern);
             entries.push_back(std::move(entry));
         }
@@ -202,12 +217,12 @@ constexpr Platform this_platform = Platform::windows;
 constexpr Platform this_platform = Platform::unix_like;
 #endif
 
-// The entries of the rendering for `platform` whose text, as shown, holds `fragment`.
-std::vector<const Entry*> entries_holding(std::string_view fragment,
-                                          Platform platform = this_platform) {
+// The entries of the rendering for `platform` that list `text`.
+std::vector<const Entry*> entries_of(const messages::Text& text,
+                                     Platform platform = this_platform) {
     std::vector<const Entry*> found;
     for (const Entry& entry : listed(platform)) {
-        if (entry.shown.find(fragment) != std::string::npos) {
+        if (entry == text) {
             found.push_back(&entry);
         }
     }
@@ -231,8 +246,8 @@ bool runs_on(Needs needs, Platform platform) {
 // A run of the program that makes it write a message.
 struct Case {
     const char* name;
-    const char* listed;      // a piece of the text of the entry it writes, as the page shows it
-    std::string (*input)();  // made when the case runs: some are megabytes long
+    messages::Text writes;                   // the message of its own, among any others
+    std::string (*input)();                  // made when the case runs: some are megabytes long
     std::string command = "< {in} > {out}";  // the arguments and redirections
     std::vector<std::string> limits = {""};  // shell commands before it, tried in turn
     Needs needs = Needs::nothing;
@@ -345,35 +360,38 @@ std::string a_long_run() {
 }
 
 const Case cases[] = {
-    {"OrderAWord", "is not a whole number", [] { return "two\n" + example(); }},
-    {"OrderADecimal", "is not a whole number", [] { return "2.5\n" + example(); }},
-    {"OrderCutToFit", "is not a whole number",
-     [] { return std::string(200, 'w') + "\n" + example(); }},
-    {"OrderControlCharacters", "is not a whole number", [] { return "\x1b[2J\n" + example(); }},
-    {"OrderAboveTheRange", "is too large an order", [] { return "99999999999\n" + example(); }},
-    {"OrderWhoseCountDoesNotFit", "is too large an order",
+    {"OrderAWord", messages::not_whole, [] { return "two\n" + example(); }},
+    {"OrderADecimal", messages::not_whole, [] { return "2.5\n" + example(); }},
+    {"OrderCutToFit", messages::not_whole, [] { return std::string(200, 'w') + "\n" + example(); }},
+    {"OrderControlCharacters", messages::not_whole, [] { return "\x1b[2J\n" + example(); }},
+    {"OrderAboveTheRange", messages::too_large_an_order,
+     [] { return "99999999999\n" + example(); }},
+    {"OrderWhoseCountDoesNotFit", messages::too_large_an_order,
      [] { return "2147483647\n" + example(); }},
-    {"OrderBelowTheRange", "is out of range", [] { return "-99999999999\n" + example(); }},
-    {"CoefficientAWord", "is not a number;", [] { return "2\nx\n" + example(); }},
-    {"CoefficientWithADecimalComma", "use a point", [] { return "2\n1,5\n" + example(); }},
-    {"CoefficientBeyondADouble", "too large for a double", [] { return "2\n1e400\n" + example(); }},
-    {"InputEndsEarly", "the input ended", [] { return "2\n3 2\n"s; }},
-    {"InputInUTF16", "UTF-16",
+    {"OrderBelowTheRange", messages::out_of_range, [] { return "-99999999999\n" + example(); }},
+    {"CoefficientAWord", messages::not_a_number, [] { return "2\nx\n" + example(); }},
+    {"CoefficientWithADecimalComma", messages::decimal_comma,
+     [] { return "2\n1,5\n" + example(); }},
+    {"CoefficientBeyondADouble", messages::too_large_for_a_double,
+     [] { return "2\n1e400\n" + example(); }},
+    {"InputEndsEarly", messages::input_ended, [] { return "2\n3 2\n"s; }},
+    {"InputInUTF16", messages::utf16,
      [] {
          return "\xFF\xFE"
                 "2\0\n\0"s;
      }},
-    {"InputADirectory", "standard input: reason", example, "< / > {out}", {""}, Needs::unix_shell},
-    {"OutputFull",
-     "standard output: reason",
-     example,
-     "< {in} > /dev/full",
+    {"InputADirectory", messages::cannot_read, example, "< / > {out}", {""}, Needs::unix_shell},
+    {"OutputFull", messages::cannot_write, example, "< {in} > /dev/full", {""}, Needs::unix_shell},
+    {"OutputClosed", messages::cannot_write, example, "< {in} >&-", {""}, Needs::unix_shell},
+    {"OutputAPipeWhoseReaderQuit",
+     messages::reader_quit,
+     a_long_run,
+     "< {in}",
      {""},
-     Needs::unix_shell},
-    {"OutputClosed", "standard output: reason", example, "< {in} >&-", {""}, Needs::unix_shell},
-    {"OutputAPipeWhoseReaderQuit", "has quit", a_long_run, "< {in}", {""}, Needs::windows, 4096},
+     Needs::windows,
+     4096},
     {"NoMemoryForTheCoefficients",
-     "for the coefficients",
+     messages::no_memory_for_coefficients,
      [] {
          std::string zeros = "20000000\n";
          for (int i = 0; i < 12000000; ++i) {
@@ -385,15 +403,15 @@ const Case cases[] = {
      {"ulimit -v 131072; "},
      Needs::memory_limits},
     {"NoMemoryForALongNumber",
-     "a number this long",
+     messages::no_memory_for_a_long_number,
      [] { return "2\n1" + std::string(40 << 20, '0') + "\n"; },
      "< {in} > {out}",
      {"ulimit -v 65536; "},
      Needs::memory_limits},
-    {"NoMemoryToStart", "to start", [] { return ""s; }, "< {in} > {out}", rising_limits(),
-     Needs::memory_limits},
-    {"AnUnknownOption", "unexpected argument", example, "-v < {in} > {out}"},
-    {"ASecondArgument", "unexpected argument", example, "--help extra < {in} > {out}"},
+    {"NoMemoryToStart", messages::no_memory_to_start, [] { return ""s; }, "< {in} > {out}",
+     rising_limits(), Needs::memory_limits},
+    {"AnUnknownOption", messages::unexpected_argument, example, "-v < {in} > {out}"},
+    {"ASecondArgument", messages::unexpected_argument, example, "--help extra < {in} > {out}"},
 };
 
 // A case by its name, in the test's name and its failures.
@@ -417,8 +435,8 @@ TEST_P(Messages, EveryLineWrittenIsListedInTheManual) {
         GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
     }
 #endif
-    const std::vector<const Entry*> own = entries_holding(c.listed);
-    ASSERT_EQ(own.size(), 1U) << "the manual's entries holding \"" << c.listed << "\"";
+    const std::vector<const Entry*> own = entries_of(c.writes);
+    ASSERT_EQ(own.size(), 1U) << "the manual's entries of " << messages::line(c.writes, "...");
 
     const std::string written = messages_of(c);
     std::istringstream lines(written);
@@ -454,7 +472,7 @@ TEST(ManualDiagnostics, EveryEntryOfEitherRenderingHasACase) {
         for (const Entry& entry : listed(platform)) {
             bool covered = false;
             for (const Case& c : cases) {
-                covered = covered || entry.shown.find(c.listed) != std::string::npos;
+                covered = covered || entry == c.writes;
             }
             EXPECT_TRUE(covered) << "no case writes: " << entry.shown;
         }
@@ -467,10 +485,26 @@ TEST(ManualDiagnostics, EachRenderingListsTheMessagesOfItsPlatform) {
         SCOPED_TRACE(name_of(platform));
         for (const Case& c : cases) {
             if (runs_on(c.needs, platform)) {
-                EXPECT_EQ(entries_holding(c.listed, platform).size(), 1U) << c.name;
+                EXPECT_EQ(entries_of(c.writes, platform).size(), 1U) << c.name;
             } else if (c.needs == Needs::windows) {
-                EXPECT_EQ(entries_holding(c.listed, platform).size(), 0U)
+                EXPECT_EQ(entries_of(c.writes, platform).size(), 0U)
                     << c.name << ": a message that this platform never writes";
+            }
+        }
+    }
+}
+
+// A quoted text is cut to fit under 80 columns, but never to less than one character and the
+// mark of the cut: a message's own words must leave room for that much.
+TEST(ManualDiagnostics, EveryMessageLeavesRoomForAQuotedTextCutShort) {
+    for (const Platform platform : platforms) {
+        SCOPED_TRACE(name_of(platform));
+        for (const Entry& entry : listed(platform)) {
+            const bool quotes = entry.varies && !entry.before.empty() && !entry.after.empty() &&
+                                entry.before.back() == entry.after.front();
+            if (quotes) {
+                const std::string shortest = "polynom: " + entry.before + "1..." + entry.after;
+                EXPECT_LT(shortest.size(), 80U) << shortest;
             }
         }
     }
