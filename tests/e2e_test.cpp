@@ -170,6 +170,12 @@ auto named_by(Field Case::*field) {
     };
 }
 
+// What a parameterised case types, as a quoted text with its controls escaped, for the test's
+// parameter in its name and its failures.
+void print_typed(std::string_view typed, std::ostream* out) {
+    *out << "typed " << testing::PrintToString(std::string(typed));
+}
+
 int lines(const std::string& s) {
     return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
 }
@@ -268,6 +274,10 @@ struct BadInput {
     int complaints;
 };
 
+void PrintTo(const BadInput& c, std::ostream* out) {
+    print_typed(c.typed, out);
+}
+
 class BadInputIsReportedAndAskedAgain : public testing::TestWithParam<BadInput> {};
 
 TEST_P(BadInputIsReportedAndAskedAgain, Run) {
@@ -305,6 +315,10 @@ struct EarlyEnd {
     const char* typed;
     std::string last_prompts;  // every prompt written reaches the output, the last included
 };
+
+void PrintTo(const EarlyEnd& c, std::ostream* out) {
+    print_typed(c.typed, out);
+}
 
 class InputEndingEarlyIsReportedWithStatusOne : public testing::TestWithParam<EarlyEnd> {};
 
@@ -352,6 +366,10 @@ struct Rejection {
     messages::Text message;
     std::string shown;  // the refused text as the message quotes it
 };
+
+void PrintTo(const Rejection& c, std::ostream* out) {
+    print_typed(c.typed_line, out);
+}
 
 class EachMessageQuotesTheTextItRejectsOnOneShortLine : public testing::TestWithParam<Rejection> {};
 
@@ -429,6 +447,10 @@ struct OtherArgument {
     const char* typed;
     const char* named;
 };
+
+void PrintTo(const OtherArgument& c, std::ostream* out) {
+    *out << "arguments " << testing::PrintToString(std::string(c.typed));
+}
 
 class AnyOtherArgumentIsNamedAndRefusedWithStatusFour
     : public testing::TestWithParam<OtherArgument> {};
