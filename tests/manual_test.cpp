@@ -1,9 +1,10 @@
 // The manual page is the one full list of the program's messages: each case below makes the built
 // program write one of them, and every line it writes on standard error must match an entry of
-// the DIAGNOSTICS section of doc/polynom.1, whose italic words stand for the variable part (the
-// quoted text, the system's reason). A message changed in the code alone no longer matches.
-// The page is rendered for Unix and, with its register W set, for Windows: each rendering must
-// list every message of its platform, and every entry of each must have a case.
+// the DIAGNOSTICS section of the manual page (doc/polynom.1.in, as the build writes it), whose
+// italic words stand for the variable part (the quoted text, the system's reason). A message
+// changed in the code alone no longer matches. The page is rendered for Unix and, with its register
+// W set, for Windows: each rendering must list every message of its platform, and every entry of
+// each must have a case.
 #include <gtest/gtest.h>
 
 #include <cstdio>
