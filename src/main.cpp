@@ -66,8 +66,6 @@ int run(Console& con, void (*pause)(TextOut&)) {
         return finish(con, status_out_of_memory, e.what());
     } catch (const std::bad_alloc&) {
         return finish(con, status_out_of_memory, "not enough memory for the coefficients");
-    } catch (const std::length_error&) {
-        return finish(con, status_out_of_memory, "not enough memory for the coefficients");
     }
 }
 

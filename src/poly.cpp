@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -58,11 +59,18 @@ T ask(Console& con, Prompt prompt, std::string_view (*problem)(const TextIn::Rej
     }
 }
 
+// Storage for `count` coefficients, all 0. A count beyond what a vector can hold is a storage
+// request that cannot be met, as std::bad_alloc says, not a length_error: the run reports both
+// the same way, with one catch.
 std::vector<double> zeros(int count) {
     if (count < 0) {
         throw std::length_error("a polynomial cannot have a negative number of coefficients");
     }
-    return std::vector<double>(static_cast<std::size_t>(count));
+    const auto size = static_cast<std::size_t>(count);
+    if (size > std::vector<double>().max_size()) {
+        throw std::bad_alloc();
+    }
+    return std::vector<double>(size);
 }
 
 // Gives the storage back at once; clear() would keep it.

@@ -223,8 +223,9 @@ class TextIn {
     bool read_token(T& value);
     // Keeps the unread bytes and appends what the source has; false at the end of input.
     bool fill();
-    // Notes the text of `length` bytes that starts the unread bytes, all of the text, as `what`,
-    // and drops it. Returns false, for read().
+    // Refuses the token of `length` bytes at the start of the unread bytes: notes it (its head,
+    // at most Rejected::max_chars bytes) and what it is (`what`), then drops it. Returns false,
+    // for read().
     bool reject(std::size_t length, text::Verdict what);
     // The same for text that can no longer become a number: only its head, as much as a message
     // can show, is kept; the rest of it is read past without being held.

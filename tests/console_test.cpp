@@ -26,6 +26,7 @@
 
 #include "console.h"
 #include "exit_status.h"
+#include "messages.h"
 #include "pseudo_terminal.h"
 #include "standard_console.h"
 #include "text_stream.h"
@@ -464,16 +465,21 @@ TEST_F(Terminal, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
     }
 }
 
+// A line as the terminal shows it: its LF as CR LF.
+std::string on_the_terminal(const std::string& line) {
+    return line.substr(0, line.size() - 1) + "\r\n";
+}
+
 TEST_F(Terminal, AMessageStartsALineOfItsOwnOnlyWhereThePromptsLineIsOpen) {
     const struct {
         const char* typed;
         std::string screen;  // after the order's prompt
     } cases[] = {
         // The echo of the Enter has ended the prompt's line.
-        {"two\n", "two\r\npolynom: \"two\" is not a whole number; rest of line skipped\r\n" +
+        {"two\n", "two\r\n" + on_the_terminal(messages::line(messages::not_whole, "two")) +
                       std::string(order_prompt)},
         // Ctrl-D on the prompt's line leaves it open.
-        {"\x04", "\r\npolynom: the input ended before every number was entered\r\n"},
+        {"\x04", "\r\n" + on_the_terminal(messages::line(messages::input_ended))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

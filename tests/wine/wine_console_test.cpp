@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "messages.h"
 #include "pseudo_terminal.h"
 #include "worked_example.h"
 
@@ -437,8 +438,8 @@ TEST_F(WineConsole, LookAlikesOfNumbersAreRefusedWholeAndNothingIsStored) {
     ASSERT_TRUE(await_prompt(prompt)) << screen_.text();
     for (const char* typed : look_alikes) {
         SCOPED_TRACE(typed);
-        const std::string message =
-            "polynom: \"" + std::string(typed) + "\" is not a number; rest of line skipped";
+        std::string message = messages::line(messages::not_a_number, typed);
+        message.pop_back();  // its line end
         type(std::string(typed) + "\r");
         ASSERT_TRUE(await_on_screen(message)) << screen_.text();
         ASSERT_TRUE(await_screen([&](const std::string& text) {
@@ -463,8 +464,8 @@ TEST_F(WineConsole, LookAlikesOfNumbersAreRefusedWholeAndNothingIsStored) {
 // An argument that the code page cannot show is quoted as typed, from the wide command line.
 TEST_F(WineConsole, AnArgumentIsQuotedAsTyped) {
     ASSERT_NO_FATAL_FAILURE(start_polynom({"caf\xc3\xa9"}));
-    const std::string message =
-        "polynom: unexpected argument \"caf\xc3\xa9\"; see \"polynom --help\"";
+    std::string message = messages::line(messages::unexpected_argument, "caf\xc3\xa9");
+    message.pop_back();  // its line end
     EXPECT_TRUE(await_on_screen(message, first_start_ms)) << screen_.text();
     const int status = ended_within(end_ms);
     ASSERT_TRUE(WIFEXITED(status)) << status;
