@@ -5,12 +5,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "text_stream.h"
@@ -86,6 +89,14 @@ void set_up_process() {
     // A file-size limit (ulimit -f) makes a write fail with EFBIG, reported as any write error,
     // rather than end the program silently by SIGXFSZ.
     signal(SIGXFSZ, SIG_IGN);
+}
+
+std::vector<std::string> arguments(int argc, char* argv[]) {
+    return {argv + std::min(argc, 1), argv + argc};
+}
+
+std::ostream& error_stream() {
+    return std::cerr;
 }
 
 }  // namespace platform
