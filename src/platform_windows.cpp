@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <utility>
@@ -51,8 +52,7 @@ bool is_console(DWORD which) {
 }
 
 // The console's input as the text typed: read in UTF-16, whatever the console's code page, and
-// handed on as UTF-8, lines ending in LF as the C runtime's text mode ends them. Ctrl-Z ends the
-// input there, as the C runtime's read takes it.
+// handed on as UTF-8. Ctrl-Z ends the input there, as the C runtime's read takes it.
 class ConsoleInput {
   public:
     long read(char* data, std::size_t size) {
@@ -100,16 +100,9 @@ class ConsoleInput {
         if (carried_ != 0) {
             wide_[0] = wide_[count];
         }
-        // CR LF as LF.
-        char* end = bytes_.data();
-        for (int i = 0; i < made; ++i) {
-            if (bytes_[static_cast<std::size_t>(i)] != '\r' || i + 1 == made ||
-                bytes_[static_cast<std::size_t>(i) + 1] != '\n') {
-                *end++ = bytes_[static_cast<std::size_t>(i)];
-            }
-        }
+        // The lines keep their CR LF: the reader takes CR as white space and as a line's end.
         begin_ = 0;
-        end_ = static_cast<std::size_t>(end - bytes_.data());
+        end_ = static_cast<std::size_t>(made);
         return true;
     }
 
@@ -210,20 +203,24 @@ std::string write_failure() {
 void set_up_process() {}
 
 std::vector<std::string> arguments(int argc, char* argv[]) {
+    // The system's array of the wide arguments, given back however this ends.
+    struct Free {
+        void operator()(wchar_t** wide) const { LocalFree(static_cast<void*>(wide)); }
+    };
     int count = 0;
-    wchar_t** const wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) {
+    const std::unique_ptr<wchar_t*, Free> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+    if (!wide) {
         return {argv + std::min(argc, 1), argv + argc};
     }
     std::vector<std::string> all;
     for (int i = 1; i < count; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        const wchar_t* const text = wide.get()[i];
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
         std::string argument(static_cast<std::size_t>(std::max(size, 1)), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, argument.data(), size, nullptr, nullptr);
         argument.pop_back();  // the terminator
         all.push_back(std::move(argument));
     }
-    LocalFree(static_cast<void*>(wide));
     return all;
 }
 
