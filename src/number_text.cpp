@@ -2,6 +2,7 @@
 #include "number_text.h"
 
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -98,36 +99,17 @@ ScanResult scan_double(const char* first, const char* last, bool at_end, double&
         value = parsed;
         return {end, Scan::ok};
     }
+    // Otherwise the extraction takes characters for as long as they can still become a number,
+    // and stores a value only where they are one.
+    NumberPrefix prefix(false);
     const char* p = first;
-    if (p != last && is_sign(*p)) {
+    while (p != last && prefix.take(*p)) {
         ++p;
-    }
-    bool mantissa_digits = false;
-    bool point = false;
-    const char* exponent = nullptr;  // just past the 'e' and its sign, if there is one
-    while (p != last) {
-        const char c = *p;
-        if (is_digit(c)) {
-            mantissa_digits = mantissa_digits || exponent == nullptr;
-            ++p;
-        } else if (c == '.' && !point && exponent == nullptr) {
-            point = true;
-            ++p;
-        } else if ((c == 'e' || c == 'E') && exponent == nullptr && mantissa_digits) {
-            ++p;
-            if (p != last && is_sign(*p)) {
-                ++p;
-            }
-            exponent = p;
-        } else {
-            break;
-        }
     }
     if (p == last && !at_end) {
         return {p, Scan::more};
     }
-    const bool well_formed = mantissa_digits && (exponent == nullptr || exponent != p);
-    if (!well_formed || !to_double(first, p, value)) {
+    if (!prefix.complete() || !to_double(first, p, value)) {
         return {p, Scan::bad};
     }
     return {p, Scan::ok};
@@ -193,33 +175,38 @@ bool NumberPrefix::take(char c) {
     const bool digit = is_digit(c);
     const bool sign = is_sign(c);
     const bool e = c == 'e' || c == 'E';
+    State next = dead;
     switch (state_) {
         case start:
-            state_ = digit ? mantissa : sign ? signed_start : c == '.' ? point : dead;
+            next = digit ? mantissa : sign ? signed_start : c == '.' ? point : dead;
             break;
         case signed_start:
-            state_ = digit ? mantissa : c == '.' ? point : dead;
+            next = digit ? mantissa : c == '.' ? point : dead;
             break;
         case point:
-            state_ = digit ? fraction : dead;
+            next = digit ? fraction : dead;
             break;
         case mantissa:
-            state_ = digit ? mantissa : c == '.' ? fraction : e ? integer : dead;
+            next = digit ? mantissa : c == '.' ? fraction : e ? integer : dead;
             break;
         case fraction:
-            state_ = digit ? fraction : e ? integer : dead;
+            next = digit ? fraction : e ? integer : dead;
             break;
         case integer:
-            state_ = digit ? integer_digits : sign ? integer_signed : dead;
+            next = digit ? integer_digits : sign ? integer_signed : dead;
             break;
         case integer_signed:
         case integer_digits:
-            state_ = digit ? integer_digits : dead;
+            next = digit ? integer_digits : dead;
             break;
-        case dead:
+        case dead:  // never the state: a character refused is not taken
             break;
     }
-    return state_ != dead;
+    if (next == dead) {
+        return false;
+    }
+    state_ = next;
+    return true;
 }
 
 namespace {
@@ -250,6 +237,41 @@ constexpr double decade_starts[] = {
     1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2,
     1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
     1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27};
+
+// Writes the sign of a value, a '-' where it is negative and nothing otherwise, without a branch:
+// the '-' is always stored, and kept by stepping past it only for a negative value (what follows
+// overwrites it otherwise). Returns where the digits go.
+char* write_sign(char* out, bool negative) {
+    *out = '-';
+    return out + (negative ? 1 : 0);
+}
+
+// floor(e * log10 2) for e from -1650 to 1650, over which 78913 / 2^18 stands for log10 2
+// closely enough (Ryu's log10Pow2 uses it for e from 0 on). The product is floored by a shift once
+// it is made non-negative, by a multiple of 2^18 added and taken off again: shifting a negative
+// number right is left to the implementation.
+constexpr int least_log_exponent = -1650;
+constexpr int most_log_exponent = 1650;
+constexpr int floor_log10_pow2(int e) {
+    constexpr int bias = 497;  // bias * 2^18 > 1650 * 78913
+    return static_cast<int>((static_cast<unsigned>(e * 78913 + (bias << 18))) >> 18) - bias;
+}
+
+// The range checked: every binary exponent of a double lies in it, and over all of it the
+// floor agrees with the one from log10 2 to 32 bits (1292913986 / 2^32).
+constexpr bool floor_log10_pow2_agrees() {
+    for (int e = least_log_exponent; e <= most_log_exponent; ++e) {
+        const long long scaled = static_cast<long long>(e) * 1292913986;
+        const long long floor =
+            scaled >= 0 ? scaled / (1LL << 32) : -((-scaled + (1LL << 32) - 1) / (1LL << 32));
+        if (floor_log10_pow2(e) != floor) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(least_log_exponent <= DBL_MIN_EXP - 2 && DBL_MAX_EXP - 1 <= most_log_exponent);
+static_assert(floor_log10_pow2_agrees());
 
 constexpr std::array<unsigned char, 100> make_pair_zeros() {
     std::array<unsigned char, 100> zeros{};
@@ -283,8 +305,7 @@ char* write_general(char* out, bool negative, unsigned digits, int exponent) {
                       : middle != 0 ? 2 + pair_zeros[middle]
                                     : 4 + pair_zeros[high];
     const int count = 6 - zeros;  // the digits written, 1 to 6
-    *out = '-';
-    out += negative ? 1 : 0;
+    out = write_sign(out, negative);
     const Word point = detail::char_word('.');
     if (exponent >= 0 && exponent < 6) {  // ddd.ddd, the point after exponent + 1 digits
         const int whole = 8 * (exponent + 1);
@@ -308,27 +329,27 @@ char* write_general(char* out, bool negative, unsigned digits, int exponent) {
 }  // namespace
 
 // Six significant digits, rounded as printf rounds the exact value of the double (to nearest, a
-// tie to even), come from one multiplication: the value's magnitude m times p, the double nearest
-// to 10^s (s = 5 - e, e the decimal exponent of m), gives y, the double nearest to m * p. Let
-// x = m * 10^s, whose nearest integer the six digits are. With p = 10^s (1 + d) and y =
-// m * p (1 + d'), where |d| <= 2^-53 (d = 0 from s = 0 up) and |d'| <= 2^-53, y is within
-// x * 2^-52 (1 + 2^-54) of x, less than 2^-32 where y < 10^6. Which integer is nearest to x
-// depends only on which side of each halfway point k + 1/2 x lies; where y is at least 2^-30 from
-// every one of them, x lies on the same side of each as y, and y's nearest integer is x's. Where
-// y lies in [100000, 1000000), x lies there too, or just below 100000, where its six digits
-// round up to 1000000, the same text as y's 100000, or just at or above 1000000, where y rounds
-// up to it too: the text 1000000 and 100000 with the next exponent share. So an estimate of the
-// decimal exponent that is off by one costs only the exactly rounded conversion, which also
-// takes the y near a halfway point (the ties among them) and values too large or small to scale
-// so.
+// tie to even), come from one multiplication. Let m be the value's magnitude, e its decimal
+// exponent, s = 5 - e, and x = m * 10^s, whose nearest integer the six digits are.
+//  1. p, the double nearest to 10^s, is 10^s (1 + d) with |d| <= 2^-53, and d = 0 from s = 0 up.
+//  2. y, the double nearest to m * p, is m * p (1 + d') with |d'| <= 2^-53.
+//  3. So y is within x * 2^-52 (1 + 2^-54) of x: less than 2^-32 where y < 10^6.
+//  4. Which integer is nearest to x depends only on which side of each halfway point k + 1/2 x
+//     lies. Where y is at least 2^-30 from every one of them, x lies on the same side of each as
+//     y (by 3), and y's nearest integer is x's.
+//  5. Where y lies in [100000, 1000000), x lies there too; or just below 100000, where its six
+//     digits round up to 1000000, the same text as y's 100000; or just at or above 1000000,
+//     where y rounds up to it too. The text 1000000 and 100000 with the next exponent share.
+//  6. So an estimate of e that is off by one costs only the exactly rounded conversion, which
+//     also takes the y near a halfway point (the ties among them) and values too large or too
+//     small to scale so.
 char* format_double(char* out, double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-16 && magnitude < 1e27)) {
         if (magnitude == 0.0) {
-            *out = '-';
-            out += std::signbit(value) ? 1 : 0;
+            out = write_sign(out, std::signbit(value));
             *out = '0';
             return out + 1;
         }
@@ -337,7 +358,7 @@ char* format_double(char* out, double value) {
     // The decimal exponent: floor(log10 m), from the binary one (m is normal here). The binary
     // exponent e gives floor(e * log10 2) or one less, and the table tells which.
     const int binary_exponent = static_cast<int>(bits >> 52 & 0x7ff) - 1023;
-    int exponent = (binary_exponent * 78913) >> 18;  // floor(e * log10 2) for |e| < 1600
+    int exponent = floor_log10_pow2(binary_exponent);
     exponent += magnitude >= decade_starts[exponent + 1 - least_decade] ? 1 : 0;
     const double scaled = magnitude * scales[5 - exponent - least_scale];  // 10^-21 to 10^21
     // scaled is below 10^7 here, and in [100000, 1000000) exactly when its whole part is.

@@ -78,25 +78,9 @@ class TextOut {
         used_ += s.size();
         return *this;
     }
-    TextOut& operator<<(char c) {
-        if (used_ == buffer_.size()) {
-            flush();
-        }
-        buffer_[used_++] = c;
-        return *this;
-    }
-    TextOut& operator<<(int value) {
-        make_room(text::max_number_chars);
-        used_ = static_cast<std::size_t>(text::format_int(buffer_.data() + used_, value) -
-                                         buffer_.data());
-        return *this;
-    }
-    TextOut& operator<<(double value) {
-        make_room(text::max_number_chars);
-        used_ = static_cast<std::size_t>(text::format_double(buffer_.data() + used_, value) -
-                                         buffer_.data());
-        return *this;
-    }
+    TextOut& operator<<(char c) { return put(c); }
+    TextOut& operator<<(int value) { return put(value); }
+    TextOut& operator<<(double value) { return put(value); }
 
     // Writes the pieces (characters, string literals, ints, doubles and countdowns) in turn, as
     // a chain of << writes them (a countdown as its value), after a single check for room.
