@@ -1,11 +1,16 @@
 // Numbers read as the standard streams read them, and why the fast paths are exact.
 #include "number_text.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include <fast_float/fast_float.h>
+
+#include "digit_words.h"
 
 namespace text {
 namespace {
@@ -52,6 +57,124 @@ const char* read_decimal(const char* first, const char* last, double& value) {
     }
     value = parsed;
     return result.ptr;
+}
+
+// The common coefficient, [sign] digits [. digits] with at most 19 digits and white space after
+// it, read a word at a time: its digits make an exact 64-bit mantissa, the value mantissa /
+// 10^fraction digits, rounded once. Anything else is left to fast_float, which rounds alike.
+
+using detail::Word;
+
+constexpr Word each_byte(unsigned char byte) {
+    return Word{byte} * 0x0101010101010101;
+}
+
+// How many of the eight digit values in `values` (a character less '0' in each byte, the first
+// lowest) are those of digits, from the first on: a byte that is 10 or more gets its high bit set
+// by adding 0x76, or had it. The carry out of such a byte reaches only the bytes after it.
+int leading_digits(Word values) {
+    const Word not_digits = ((values + each_byte(0x76)) | values) & each_byte(0x80);
+    return not_digits == 0 ? 8 : detail::trailing_zero_bits(not_digits) / 8;
+}
+
+// The number whose eight decimal digits are the bytes of `values`, the first lowest: pairs, then
+// pairs of pairs, by multiplications.
+std::uint32_t eight_digits_value(Word values) {
+    values = values * 10 + (values >> 8);  // bytes 0, 2, 4 and 6: two digits each
+    constexpr Word pairs = 0x000000ff000000ff;
+    constexpr Word high = Word{1} << 32;
+    return static_cast<std::uint32_t>(((values & pairs) * (100 + 1000000 * high) +
+                                       ((values >> 16) & pairs) * (1 + 10000 * high)) >>
+                                      32);
+}
+
+constexpr std::uint64_t powers_of_ten[] = {1,      10,      100,      1000,     10000,
+                                           100000, 1000000, 10000000, 100000000};
+constexpr int max_mantissa_digits = 19;  // 10^19 - 1 < 2^64
+
+// Takes the digits from `p` on into `mantissa`, counting them in `count`; returns where they end,
+// or where more than max_mantissa_digits have been taken (the mantissa is then no longer exact).
+inline const char* take_digits(const char* p, const char* last, std::uint64_t& mantissa,
+                               int& count) {
+    while (last - p >= 8) {
+        const Word values = detail::load_word(p) ^ each_byte('0');
+        const int digits = leading_digits(values);
+        if (digits == 0) {
+            return p;
+        }
+        // The digits moved to the high end of the word, behind zeros.
+        mantissa =
+            mantissa * powers_of_ten[digits] + eight_digits_value(values << (64 - 8 * digits));
+        count += digits;
+        p += digits;
+        if (digits < 8 || count > max_mantissa_digits) {
+            return p;
+        }
+    }
+    for (; p != last && is_digit(*p); ++p) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++count;
+    }
+    return p;
+}
+
+// The double nearest to mantissa / 10^fraction, negated where `negative`, as strtod rounds it;
+// false where that needs more than these two exact steps:
+// - Clinger's: where the mantissa and 10^fraction are both doubles exactly (at most 2^53 and
+//   10^22), the quotient of two doubles is rounded once, as is the exact value;
+// - Eisel and Lemire's, as fast_float's from_chars takes it for a mantissa of at most 19 digits:
+//   a product with a 128-bit power of five, exact unless it says that it is not.
+bool exact_double(bool negative, std::uint64_t mantissa, int fraction, double& value) {
+#if FLT_EVAL_METHOD == 0  // each operation rounded to double, not to a wider type
+    constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static_assert(max_mantissa_digits <= 22, "so that every power of ten here is exact");
+    if (mantissa <= std::uint64_t{1} << 53) {
+        const double quotient = static_cast<double>(mantissa) / exact_powers[fraction];
+        value = negative ? -quotient : quotient;
+        return true;
+    }
+#endif
+#if defined(POLYNOM_EISEL_LEMIRE)
+    using binary = fast_float::binary_format<double>;
+    const fast_float::adjusted_mantissa rounded =
+        fast_float::compute_float<binary>(-fraction, mantissa);
+    if (rounded.power2 < 0) {  // never for these powers, 10^-19 to 10^0, but checked
+        return false;
+    }
+    const std::uint64_t bits = rounded.mantissa |
+                               std::uint64_t(rounded.power2) << binary::mantissa_explicit_bits() |
+                               std::uint64_t{negative} << 63;
+    std::memcpy(&value, &bits, sizeof value);
+    return true;
+#else
+    return false;
+#endif
+}
+
+// The common coefficient read whole where it is followed by white space: returns where the white
+// space starts, or null (nothing stored) where the text is anything else.
+const char* read_common_decimal(const char* first, const char* last, double& value) {
+    const char* p = first;
+    const bool negative = p != last && *p == '-';
+    if (p != last && is_sign(*p)) {
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    int count = 0;
+    p = take_digits(p, last, mantissa, count);
+    int fraction = 0;
+    if (p != last && *p == '.') {
+        const int whole = count;
+        p = take_digits(p + 1, last, mantissa, count);
+        fraction = count - whole;
+    }
+    if (count == 0 || count > max_mantissa_digits || p == last || !is_space(*p) ||
+        !exact_double(negative, mantissa, fraction, value)) {
+        return nullptr;
+    }
+    return p;
 }
 
 }  // namespace
@@ -154,6 +277,9 @@ const char* read_before_space(const char* first, const char* last, int& value) {
 }
 
 const char* read_before_space(const char* first, const char* last, double& value) {
+    if (const char* space = read_common_decimal(first, last, value)) {
+        return space;
+    }
     double read = 0.0;
     const char* end = read_decimal(first, last, read);
     if (end == nullptr || end == last || !is_space(*end)) {
