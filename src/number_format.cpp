@@ -76,17 +76,6 @@ constexpr bool floor_log10_pow2_agrees() {
 static_assert(least_log_exponent <= DBL_MIN_EXP - 2 && DBL_MAX_EXP - 1 <= most_log_exponent);
 static_assert(floor_log10_pow2_agrees());
 
-constexpr std::array<unsigned char, 100> make_pair_zeros() {
-    std::array<unsigned char, 100> zeros{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        zeros[i] = i == 0 ? 2 : (i % 10 == 0 ? 1 : 0);
-    }
-    return zeros;
-}
-
-// How many zeros end the two digits of 0 to 99: 2 for 00, 1 for 10, 20 ... 90, else none.
-constexpr std::array<unsigned char, 100> pair_zeros = make_pair_zeros();
-
 // Writes the six digits of `digits` (100000 to 999999), the first of decimal exponent `exponent`
 // (-99 to 99), as "%g" does with precision 6: trailing zeros dropped, fixed notation for
 // exponents from -4 to 5, d.ddddde+XX otherwise. Whole words are written, up to 16 bytes from
@@ -104,10 +93,10 @@ char* write_general(char* out, bool negative, unsigned digits, int exponent) {
     fraction = (fraction & 0xffffffff) * 100;
     const auto low = static_cast<unsigned>(fraction >> 32);
     const Word six = pair_word(high) | pair_word(middle) << 16 | pair_word(low) << 32;
-    const int zeros = low != 0      ? pair_zeros[low]
-                      : middle != 0 ? 2 + pair_zeros[middle]
-                                    : 4 + pair_zeros[high];
-    const int count = 6 - zeros;  // the digits written, 1 to 6
+    // The digits written, 1 to 6, up to the last that is not '0': the last byte that the digit
+    // zero leaves non-zero, found by a count of leading zeros (the first digit is never 0).
+    const Word nonzero = six ^ 0x303030303030;
+    const int count = (71 - detail::leading_zero_bits(nonzero)) / 8;
     out = write_sign(out, negative);
     const Word point = detail::char_word('.');
     if (exponent >= 0 && exponent < 6) {  // ddd.ddd, the point after exponent + 1 digits
@@ -164,19 +153,23 @@ char* format_double(char* out, double value) {
     int exponent = floor_log10_pow2(binary_exponent);
     exponent += magnitude >= decade_starts[exponent + 1 - least_decade] ? 1 : 0;
     const double scaled = magnitude * scales[5 - exponent - least_scale];  // 10^-21 to 10^21
-    // scaled is below 10^7 here, and in [100000, 1000000) exactly when its whole part is.
-    const auto whole = static_cast<unsigned>(scaled);
-    const double fraction = scaled - whole;  // exact, and so is fraction + 0.5
-    constexpr double near_half = 0x1p-30;
-    if (whole - 100000 >= 900000 || std::fabs(fraction - 0.5) < near_half) {
+    // scaled is below 10^7 here, and in [100000, 1000000) exactly when its whole part is. There
+    // its units in the last place are 2^-36 or more, so that scaled * 2^36 is an integer, held
+    // exactly: its top bits are the whole part, the 36 below it the fraction. The rounding is
+    // decided on them in integers.
+    constexpr int fraction_bits = 36;
+    constexpr std::uint64_t half = std::uint64_t{1} << (fraction_bits - 1);
+    constexpr std::uint64_t near_half = std::uint64_t{1} << (fraction_bits - 30);  // 2^-30
+    const auto fixed = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled * 0x1p36));
+    const std::uint64_t whole = fixed >> fraction_bits;
+    const std::uint64_t fraction = fixed & ((half << 1) - 1);
+    if (whole - 100000 >= 900000 || fraction - (half - near_half) < 2 * near_half) {
         return format_exactly(out, value);
     }
-    // Rounded by arithmetic, not by a comparison, which the compiler would make a branch that
-    // goes either way as often: the whole part of fraction + 0.5 is 1 just where fraction > 0.5.
-    // (The cast's usual faults, a negative value or one a hair below a half, cannot arise: the
-    // fraction is in [0, 1), far from a half, and the sum exact.)
-    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
-    unsigned digits = whole + static_cast<unsigned>(fraction + 0.5);
+    // Rounded by an addition, not by a comparison, which the compiler would make a branch that
+    // goes either way as often: a half carries into the whole part just where the fraction is
+    // more than a half (it is never just a half here).
+    auto digits = static_cast<unsigned>((fixed + half) >> fraction_bits);
     if (digits == 1000000) {
         digits = 100000;
         ++exponent;
