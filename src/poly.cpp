@@ -158,12 +158,17 @@ double polynom::EnterX(Console& con) {
     return ask<double>(con, [&] { con.out << " -> Enter X : "; });
 }
 
-// Each term loop runs on the exponent that it writes, as text and as the count of the loop.
+// Each term loop runs on the exponent that it writes, as text and as the count of the loop, and
+// writes with a writer of its own, so that its state stays in registers.
 void polynom::ShowPoly(TextOut& out) const {
-    for (text::Countdown i(std::max(n - 1, 0)); i.value() > 0; i.step()) {
-        out.put('(', at(i.value()), ")*x^", i, " + ");
+    {
+        const Values values(koef);
+        TextOut::Writer terms(out);
+        for (text::Countdown i(std::max(n - 1, 0)); i.value() > 0; i.step()) {
+            terms.put('(', values[i.value()], ")*x^", i, " + ");
+        }
+        terms.put('(', n > 0 ? values[0] : 0.0, ')');
     }
-    out.put('(', n > 0 ? at(0) : 0.0, ')');
     out.endl();
 }
 
@@ -172,21 +177,28 @@ void polynom::CalculatePoh(TextOut& out) const {
     if (n < 2) {
         out << "(0)";  // a constant, or nothing at all: the derivative is 0
     } else {
+        const Values values(koef);
+        TextOut::Writer terms(out);
         for (text::Countdown e(n - 2); e.value() > 0; e.step()) {  // from the term of x^(e + 1)
             const int i = e.value() + 1;
-            out.put('(', static_cast<double>(i) * at(i), ")*x^", e, " + ");
+            terms.put('(', static_cast<double>(i) * values[i], ")*x^", e, " + ");
         }
-        out.put('(', at(1), ')');
+        terms.put('(', values[1], ')');
     }
     out.endl();
 }
 
 void polynom::CalculatePer(TextOut& out) const {
     out << " -> Pervisna = ";
-    for (text::Countdown e(n); e.value() > 1; e.step()) {  // from the term of x^(e - 1)
-        out.put('(', at(e.value() - 1) / static_cast<double>(e.value()), ")*x^", e, " + ");
+    {
+        const Values values(koef);
+        TextOut::Writer terms(out);
+        for (text::Countdown e(n); e.value() > 1; e.step()) {  // from the term of x^(e - 1)
+            terms.put('(', values[e.value() - 1] / static_cast<double>(e.value()), ")*x^", e,
+                      " + ");
+        }
+        terms.put('(', n > 0 ? values[0] : 0.0, ")*x");
     }
-    out.put('(', n > 0 ? at(0) : 0.0, ")*x");
     out.endl();
 }
 

@@ -57,9 +57,20 @@ class polynom {
 
   private:
     polynom(const polynom& source, int count);  // source's coefficients in room for count
-    [[nodiscard]] double at(int i) const {
-        return koef.empty() ? 0.0 : koef[static_cast<std::size_t>(i)];
-    }
+    // The coefficients as a loop over them reads them, from a local copy of where they are: the
+    // coefficient of x^i, 0 while they are all still 0.
+    class Values {
+      public:
+        explicit Values(const std::vector<double>& koef)
+            : data_(koef.empty() ? nullptr : koef.data()) {}
+        double operator[](int i) const {
+            return data_ == nullptr ? 0.0 : data_[static_cast<std::size_t>(i)];
+        }
+
+      private:
+        const double* data_;
+    };
+    [[nodiscard]] double at(int i) const { return Values(koef)[i]; }
     template <class Op>
     polynom& combine(const polynom& other, Op op);
 

@@ -86,14 +86,51 @@ class TextOut {
     // a chain of << writes them (a countdown as its value), after a single check for room.
     template <class... Pieces>
     TextOut& put(const Pieces&... pieces) {
-        constexpr std::size_t most = (room_for<Pieces>() + ...);
-        static_assert(most <= least_buffer_size, "too long for one check");
-        make_room(most);
-        char* end = buffer_.data() + used_;
-        ((end = append(end, pieces)), ...);
-        used_ = static_cast<std::size_t>(end - buffer_.data());
+        Writer(*this).put(pieces...);
         return *this;
     }
+
+    // Writes pieces as put() does, for a loop of many: where the buffered text ends is held by
+    // the writer, a local of the loop (kept in registers), instead of being loaded from the
+    // stream and stored back at every piece. Nothing else writes to the stream while a writer
+    // lives; what it wrote is the stream's when it is gone.
+    class Writer {
+      public:
+        explicit Writer(TextOut& out)
+            : out_(out),
+              end_(out.buffer_.data() + out.used_),
+              limit_(out.buffer_.data() + out.buffer_.size()) {}
+        ~Writer() { out_.used_ = static_cast<std::size_t>(end_ - out_.buffer_.data()); }
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        Writer(Writer&&) = delete;
+        Writer& operator=(Writer&&) = delete;
+
+        template <class... Pieces>
+        void put(const Pieces&... pieces) {
+            constexpr std::size_t most = (room_for<Pieces>() + ...);
+            static_assert(most <= least_buffer_size, "too long for one check");
+            if (static_cast<std::size_t>(limit_ - end_) < most) {
+                flush();
+            }
+            char* end = end_;
+            ((end = append(end, pieces)), ...);
+            end_ = end;
+        }
+
+      private:
+        // The stream's flush; a write that fails loses the buffered text, as there.
+        void flush() {
+            char* const data = out_.buffer_.data();
+            out_.used_ = static_cast<std::size_t>(end_ - data);
+            end_ = data;
+            out_.flush();
+        }
+
+        TextOut& out_;
+        char* end_;
+        char* const limit_;
+    };
 
     // Ends the line and flushes, as std::endl does.
     void endl() {
@@ -141,11 +178,6 @@ class TextOut {
     static char* append(char* end, double value) { return text::format_double(end, value); }
 
     TextOut& write_long(std::string_view s);
-    void make_room(std::size_t size) {
-        if (buffer_.size() - used_ < size) {
-            flush();
-        }
-    }
 
     ByteSink& sink_;
     std::vector<char> buffer_;

@@ -83,6 +83,40 @@ TEST(PolynomLines, PolynomialDerivativeAndAntiderivative) {
     }
 }
 
+// Long lines through the smallest buffer, flushed many times inside each line, read as the plain
+// stream chain writes them.
+TEST(PolynomLines, LongLinesThroughTheSmallestBufferAreWhole) {
+    std::vector<double> lowest_first;
+    for (int i = 0; i < 500; ++i) {
+        lowest_first.push_back(i % 7 == 0 ? 0.0 : (i - 250) * 1.25e-3);
+    }
+    const polynom p = from(lowest_first);
+    std::ostringstream expected;
+    const auto terms = [&](const char* start, int high, auto value, const char* last) {
+        expected << start;
+        for (int e = high; e > 0; --e) {
+            expected << '(' << value(e) << ")*x^" << e << " + ";
+        }
+        expected << '(' << value(0) << ')' << last << '\n';
+    };
+    const auto at = [&](int i) { return lowest_first[static_cast<std::size_t>(i)]; };
+    terms("", 499, at, "");
+    terms(
+        " -> Pohidna = ", 498, [&](int e) { return (e + 1) * at(e + 1); }, "");
+    expected << " -> Pervisna = ";
+    for (int e = 500; e > 1; --e) {
+        expected << '(' << at(e - 1) / e << ")*x^" << e << " + ";
+    }
+    expected << '(' << at(0) << ")*x\n";
+    std::ostringstream written;
+    StreamSink sink(written);
+    TextOut out(sink, TextOut::least_buffer_size);
+    p.ShowPoly(out);
+    p.CalculatePoh(out);
+    p.CalculatePer(out);
+    EXPECT_EQ(written.str(), expected.str());
+}
+
 TEST(PolynomLines, OverflowingDerivativeIsWrittenAsInfinity) {
     const polynom p = from({0, 0, 1e308});
     EXPECT_EQ(shown(p, &polynom::CalculatePoh), " -> Pohidna = (inf)*x^1 + (0)\n");
