@@ -71,10 +71,10 @@ class TextOut {
     explicit TextOut(ByteSink& sink, std::size_t buffer_size = std::size_t{1} << 16);
 
     TextOut& operator<<(std::string_view s) {
-        if (buffer_.size() - used_ < s.size()) {
+        if (size_ - used_ < s.size()) {
             return write_long(s);
         }
-        std::memcpy(buffer_.data() + used_, s.data(), s.size());
+        std::memcpy(buffer_ + used_, s.data(), s.size());
         used_ += s.size();
         return *this;
     }
@@ -97,10 +97,8 @@ class TextOut {
     class Writer {
       public:
         explicit Writer(TextOut& out)
-            : out_(out),
-              end_(out.buffer_.data() + out.used_),
-              limit_(out.buffer_.data() + out.buffer_.size()) {}
-        ~Writer() { out_.used_ = static_cast<std::size_t>(end_ - out_.buffer_.data()); }
+            : out_(out), end_(out.buffer_ + out.used_), limit_(out.buffer_ + out.size_) {}
+        ~Writer() { out_.used_ = static_cast<std::size_t>(end_ - out_.buffer_); }
         Writer(const Writer&) = delete;
         Writer& operator=(const Writer&) = delete;
         Writer(Writer&&) = delete;
@@ -121,15 +119,16 @@ class TextOut {
       private:
         // The stream's flush; a write that fails loses the buffered text, as there.
         void flush() {
-            char* const data = out_.buffer_.data();
-            out_.used_ = static_cast<std::size_t>(end_ - data);
-            end_ = data;
+            out_.used_ = static_cast<std::size_t>(end_ - out_.buffer_);
+            end_ = out_.buffer_;
             out_.flush();
+            end_ = out_.buffer_;  // placed anew
+            limit_ = end_ + out_.size_;
         }
 
         TextOut& out_;
         char* end_;
-        char* const limit_;
+        char* limit_;
     };
 
     // Ends the line and flushes, as std::endl does.
@@ -178,9 +177,14 @@ class TextOut {
     static char* append(char* end, double value) { return text::format_double(end, value); }
 
     TextOut& write_long(std::string_view s);
+    // Places the empty buffer in its storage so that the next write's text starts in its page
+    // where the output's offset does in the file's.
+    void place();
 
     ByteSink& sink_;
-    std::vector<char> buffer_;
+    std::vector<char> storage_;  // the buffer and a page more
+    std::size_t size_;           // the buffer's
+    char* buffer_ = nullptr;     // in storage_
     std::size_t used_ = 0;
     bool line_open_ = false;  // of what has gone to the sink
     std::size_t sent_ = 0;    // bytes handed to the sink
@@ -243,10 +247,15 @@ class TextIn {
     // input_ended for UTF-16 text, which cannot be read as numbers.
     void check_start();
 
+    // Keeps the unread bytes where the next read's bytes start in their page where the input's
+    // offset does in the file's.
+    void place_unread();
+
     ByteSource& source_;
-    std::vector<char> buffer_;
+    std::vector<char> buffer_;  // the buffer and a page more
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::size_t taken_ = 0;  // bytes the source has given, what a file's offset is
     bool at_end_ = false;
     bool start_checked_ = false;
     TextOut* tied_ = nullptr;
