@@ -13,17 +13,16 @@ if(WIN32)
   function(polynom_windows_text name source)
     add_custom_command(
       OUTPUT ${name}
-      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${source}
-              -DOUT=${PROJECT_BINARY_DIR}/${name} ${ARGN}
+      COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${PROJECT_BINARY_DIR}/${name} ${ARGN}
               -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-      DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
       VERBATIM)
     set(texts ${texts} ${PROJECT_BINARY_DIR}/${name} PARENT_SCOPE)
   endfunction()
   find_program(POLYNOM_GROFF groff REQUIRED)
-  polynom_windows_text(README.txt packaging/windows/README.txt)
-  polynom_windows_text(polynom.txt doc/polynom.1 -DGROFF=${POLYNOM_GROFF})
-  polynom_windows_text(LICENSE.txt LICENSE)
+  polynom_windows_text(README.txt ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)
+  polynom_windows_text(polynom.txt ${POLYNOM_MANUAL_PAGE} -DGROFF=${POLYNOM_GROFF})
+  polynom_windows_text(LICENSE.txt ${PROJECT_SOURCE_DIR}/LICENSE)
   add_custom_target(polynom_texts ALL DEPENDS ${texts})
   install(FILES ${texts} DESTINATION .)
 else()
@@ -64,11 +63,11 @@ else()
   # The manual page and the history compressed as Debian installs them, without a time stamp.
   find_program(POLYNOM_GZIP gzip REQUIRED)
   set(compressed)
-  foreach(source doc/polynom.1 packaging/changelog)
+  foreach(source ${POLYNOM_MANUAL_PAGE} ${PROJECT_SOURCE_DIR}/packaging/changelog)
     get_filename_component(name ${source} NAME)
     add_custom_command(
       OUTPUT ${name}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${name}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${name}
       COMMAND ${POLYNOM_GZIP} -9nf ${name}
       DEPENDS ${source}
       VERBATIM)
@@ -77,8 +76,6 @@ else()
   add_custom_target(polynom_docs ALL DEPENDS ${compressed})
 
   install(FILES ${PROJECT_BINARY_DIR}/polynom.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME polynom)
   install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
@@ -95,6 +92,12 @@ else()
   set(CPACK_GENERATOR DEB)
 endif()
 
+if(NOT WIN32)
+  # lintian's overrides mean nothing outside a Debian package: they join the package's tree
+  # alone, after the install into it.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/lintian_overrides.cmake)
+  set(CPACK_POLYNOM_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

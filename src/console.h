@@ -1,21 +1,21 @@
-// The platform: the process's standard descriptors as the console's byte source and sink, the
-// wait for a key, and the process's set-up. The only place that knows which system it runs on.
+// Console: where the dialogue reads, writes and reports bad input. The process's own is
+// standard_console() (standard_console.h); the tests make theirs of string streams.
 #ifndef POLYNOM_CONSOLE_H
 #define POLYNOM_CONSOLE_H
 
-struct Console;
-class TextOut;
+#include <iosfwd>
 
-// The process's own console: standard input, output and error.
-Console& standard_console();
+#include "text_stream.h"
 
-// Sets the process up for a run; called once, first thing. False when there is not even the
-// memory to start.
-bool prepare_process();
-
-// When standard input is an interactive terminal or console: writes
-// "Press any key to continue . . . " to `out` and waits for one key press, which is not echoed
-// and needs no Enter. Keys typed before the prompt do not count. Does nothing for a pipe or file.
-void wait_for_key(TextOut& out);
+struct Console {
+    TextIn& in;
+    TextOut& out;
+    std::ostream& err;
+    // Input, output and error are one terminal, which echoes what is typed, line by line.
+    bool one_terminal = false;
+    // The end of input can be typed on the line of a prompt and leave it open there (Ctrl-D on
+    // such a terminal), so that a message after it needs a line of its own.
+    bool input_can_end_on_a_prompt_line = false;
+};
 
 #endif  // POLYNOM_CONSOLE_H

@@ -14,11 +14,12 @@ class KeySource {
     virtual bool ready() = 0;
 };
 
-// Takes one key press from `keys`: one value, or both values of an arrow or function key. 224 is
-// also the whole of a letter whose code in the console's code page is 0xE0 (`р` in 866, `а` in
-// 1251, `à` in 1252); the second value of a special key is there as soon as the first has been
-// read, while after such a letter nothing is, so the letter is never left waiting for a second
-// key. Returns the count of values taken.
+// Takes one key press from `keys` and returns how many values it took: one for most keys, two
+// for an arrow or function key. A first value of 224 is ambiguous: it starts an extended key, but
+// it is also the whole of a letter coded 0xE0 in the console's code page (`р` in 866, `а` in
+// 1251, `à` in 1252). The two are told apart by what follows: an extended key's second value is
+// there as soon as the first has been read, and after such a letter nothing is, so a letter is
+// never left waiting for a second key.
 int read_key_press(KeySource& keys);
 
 #endif  // POLYNOM_KEY_PRESS_H

@@ -10,7 +10,9 @@
 #include "console.h"
 #include "main.h"
 #include "message.h"
+#include "platform.h"
 #include "poly.h"
+#include "standard_console.h"
 #include "text_stream.h"
 
 namespace {
@@ -62,8 +64,6 @@ int run(Console& con, void (*pause)(TextOut&)) {
     } catch (const number_too_long& e) {
         return finish(con, status_out_of_memory, e.what());
     } catch (const std::bad_alloc&) {
-        return finish(con, status_out_of_memory, "not enough memory for the coefficients");
-    } catch (const std::length_error&) {
         return finish(con, status_out_of_memory, "not enough memory for the coefficients");
     }
 }
@@ -139,7 +139,7 @@ int main(int argc, char* argv[]) {
     if (argc > 1) {
         return answer_arguments(*con, argc, argv);
     }
-    return run(*con, wait_for_key);
+    return run(*con, platform::wait_for_key);
 }
 
 #endif

@@ -5,6 +5,7 @@
 #include <array>
 #include <ostream>
 
+#include "console.h"
 #include "text_stream.h"
 
 namespace {

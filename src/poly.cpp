@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -72,11 +73,18 @@ T ask(Console& con, Prompt prompt) {
     }
 }
 
+// Storage for `count` coefficients, all 0. A count beyond what a vector can hold is a storage
+// request that cannot be met, as std::bad_alloc says, not a length_error: the run reports both
+// the same way, with one catch.
 std::vector<double> zeros(int count) {
     if (count < 0) {
         throw std::length_error("a polynomial cannot have a negative number of coefficients");
     }
-    return std::vector<double>(static_cast<std::size_t>(count));
+    const auto size = static_cast<std::size_t>(count);
+    if (size > std::vector<double>().max_size()) {
+        throw std::bad_alloc();
+    }
+    return std::vector<double>(size);
 }
 
 // Gives the storage back at once; clear() would keep it.
@@ -238,28 +246,6 @@ polynom polynom::operator-(const polynom& other) const {
     polynom difference(*this, std::max(n, other.n));
     difference -= other;
     return difference;
-}
-
-void polynom::CreatePoly() {
-    CreatePoly(standard_console());
-}
-void polynom::EnterN() {
-    EnterN(standard_console());
-}
-void polynom::EnterKoef() {
-    EnterKoef(standard_console());
-}
-double polynom::EnterX() {
-    return EnterX(standard_console());
-}
-void polynom::ShowPoly() const {
-    ShowPoly(standard_console().out);
-}
-void polynom::CalculatePoh() const {
-    CalculatePoh(standard_console().out);
-}
-void polynom::CalculatePer() const {
-    CalculatePer(standard_console().out);
 }
 
 void polynom::SetKoef(int i, double value) {

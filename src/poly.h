@@ -7,6 +7,8 @@
 
 #include "text_stream.h"
 
+struct Console;
+
 // koef[i] is the coefficient of x^i for i < n; the leading coefficient stays even when it is 0.
 class polynom {
   public:

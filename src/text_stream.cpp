@@ -93,12 +93,15 @@ bool TextIn::fill() {
     }
     place_unread();
     if (end_ == buffer_.size()) {
+        // One number longer than the buffer: twice the room, or the lack of it told as such.
+        constexpr const char* too_long = "not enough memory for a number this long";
+        if (buffer_.size() > buffer_.max_size() / 2) {
+            throw number_too_long(too_long);
+        }
         try {
-            buffer_.resize(2 * buffer_.size());  // one number longer than the buffer
+            buffer_.resize(2 * buffer_.size());
         } catch (const std::bad_alloc&) {
-            throw number_too_long("not enough memory for a number this long");
-        } catch (const std::length_error&) {
-            throw number_too_long("not enough memory for a number this long");
+            throw number_too_long(too_long);
         }
         place_unread();
     }

@@ -1,7 +1,7 @@
 // The console streams: TextIn and TextOut, small buffered streams that read and write numbers
 // exactly as the standard streams' formatted extraction and default insertion do, without their
 // per-value cost. Their bytes come from a ByteSource and go to a ByteSink: the process's standard
-// descriptors in the program (console.h), string streams in the tests.
+// descriptors in the program (standard_console.h), string streams in the tests.
 #ifndef POLYNOM_TEXT_STREAM_H
 #define POLYNOM_TEXT_STREAM_H
 
@@ -237,8 +237,9 @@ class TextIn {
     bool read_token(T& value);
     // Keeps the unread bytes and appends what the source has; false at the end of input.
     bool fill();
-    // Notes the text of `length` bytes that starts the unread bytes, all of the text, as `what`,
-    // and drops it. Returns false, for read().
+    // Refuses the token of `length` bytes at the start of the unread bytes: notes it (its head,
+    // at most Rejected::max_chars bytes) and what it is (`what`), then drops it. Returns false,
+    // for read().
     bool reject(std::size_t length, text::Verdict what);
     // The same for text that can no longer become a number: only its head, as much as a message
     // can show, is kept; the rest of it is read past without being held.
@@ -261,18 +262,6 @@ class TextIn {
     TextOut* tied_ = nullptr;
     std::size_t written_at_read_ = 0;  // the tied output's written() at the last read
     Rejected rejected_;
-};
-
-// Where the dialogue reads, writes and reports bad input.
-struct Console {
-    TextIn& in;
-    TextOut& out;
-    std::ostream& err;
-    // Input, output and error are one terminal, which echoes what is typed, line by line.
-    bool one_terminal = false;
-    // The end of input can be typed on the line of a prompt and leave it open there (Ctrl-D on
-    // such a terminal), so that a message after it needs a line of its own.
-    bool input_can_end_on_a_prompt_line = false;
 };
 
 #endif  // POLYNOM_TEXT_STREAM_H

@@ -24,6 +24,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "pseudo_terminal.h"
+#include "standard_console.h"
 #include "text_stream.h"
 #include "worked_example.h"
 
@@ -275,7 +276,7 @@ class Terminal : public PseudoTerminal {
             ASSERT_TRUE(await_text(transcript)) << "no prompt " << step.prompt << " in " << shown();
             EXPECT_EQ(ended_within(50), -1);
             EXPECT_EQ(shown(), transcript) << "more than the prompt before the answer";
-            type(std::string(step.answer) + "\n");
+            ASSERT_NO_FATAL_FAILURE(type(std::string(step.answer) + "\n"));
             transcript += std::string(step.answer) + "\r\n";
         }
         ASSERT_TRUE(await_text(wait_text)) << shown();
@@ -283,7 +284,7 @@ class Terminal : public PseudoTerminal {
 
     // Types the whole worked example at once, before the program asks, and reads up to the wait.
     void type_ahead_to_the_wait() {
-        type(example_input);
+        ASSERT_NO_FATAL_FAILURE(type(example_input));
         ASSERT_TRUE(await_text(wait_text)) << shown();
     }
 
@@ -297,7 +298,7 @@ class Terminal : public PseudoTerminal {
                 usleep(static_cast<useconds_t>(apart_us));
             }
             first = false;
-            type(piece);
+            ASSERT_NO_FATAL_FAILURE(type(piece));
         }
         const int status = ended_within(5000);
         ASSERT_TRUE(WIFEXITED(status)) << "the key did not end the wait: " << status;
@@ -305,13 +306,13 @@ class Terminal : public PseudoTerminal {
         expect_settings_restored();
     }
     void expect_the_key_to_end_the_wait(std::string_view key) {
-        expect_the_key_to_end_the_wait({key});
+        ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait({key}));
     }
 };
 
 TEST_F(Terminal, DialogueLooksAsTypedAndWaitsForOneKeyWithoutEcho) {
-    start(polynom_alone);
-    answer_each_prompt_to_the_wait();
+    ASSERT_NO_FATAL_FAILURE(start(polynom_alone));
+    ASSERT_NO_FATAL_FAILURE(answer_each_prompt_to_the_wait());
     EXPECT_EQ(shown(), example_screen("\r\n") + std::string(wait_text));
     EXPECT_EQ(ended_within(300), -1) << "ended without a key";
     EXPECT_TRUE(in_key_mode()) << "a key would need Enter, or echo";
@@ -336,19 +337,19 @@ TEST_F(Terminal, KeysThatSendSequencesCountAsOneAndLeaveNothingBehind) {
     };
     for (const auto& key : keys) {
         SCOPED_TRACE(testing::PrintToString(std::vector<std::string_view>(key.pieces)));
-        restart(polynom_alone);
-        answer_each_prompt_to_the_wait();
+        ASSERT_NO_FATAL_FAILURE(restart(polynom_alone));
+        ASSERT_NO_FATAL_FAILURE(answer_each_prompt_to_the_wait());
         ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait(key.pieces, key.apart_us));
         EXPECT_EQ(left_behind(), "");
     }
 }
 
 TEST_F(Terminal, KeysTypedBeforeTheWaitDoNotEndIt) {
-    start(polynom_alone);
-    type(example_input + "\n");  // all typed ahead, and one Enter too many
+    ASSERT_NO_FATAL_FAILURE(start(polynom_alone));
+    ASSERT_NO_FATAL_FAILURE(type(example_input + "\n"));  // all typed ahead, and one Enter too many
     ASSERT_TRUE(await_text(wait_text)) << shown();
     EXPECT_EQ(ended_within(300), -1) << "the early Enter ended the wait";
-    expect_the_key_to_end_the_wait(" ");
+    ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait(" "));
 }
 
 TEST_F(Terminal, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
@@ -356,8 +357,8 @@ TEST_F(Terminal, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
     // a key answered at once must never be dropped with them. The window is short, so try often.
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
-        restart(polynom_alone);
-        type_ahead_to_the_wait();
+        ASSERT_NO_FATAL_FAILURE(restart(polynom_alone));
+        ASSERT_NO_FATAL_FAILURE(type_ahead_to_the_wait());
         ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("k")) << "the key was dropped";
     }
 }
@@ -367,10 +368,10 @@ TEST_F(Terminal, WaitOnATerminalLeftNonBlockingStillWaitsForAKey) {
         set_non_blocking(STDIN_FILENO);  // and so standard output, the same open terminal
         polynom_alone();
     });
-    type_ahead_to_the_wait();
+    ASSERT_NO_FATAL_FAILURE(type_ahead_to_the_wait());
     EXPECT_EQ(ended_within(300), -1) << "ended without a key";
     EXPECT_TRUE(in_key_mode());
-    expect_the_key_to_end_the_wait("k");
+    ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("k"));
     EXPECT_EQ(shown().find("polynom: "), std::string::npos) << shown();
 }
 
@@ -379,42 +380,42 @@ TEST_F(Terminal, SignalThatTheParentIgnoresStaysIgnoredDuringTheWait) {
         signal(SIGINT, SIG_IGN);  // as `trap '' INT` in a shell leaves it
         polynom_alone();
     });
-    type_ahead_to_the_wait();
-    type("\x03");  // Ctrl-C
+    ASSERT_NO_FATAL_FAILURE(type_ahead_to_the_wait());
+    ASSERT_NO_FATAL_FAILURE(type("\x03"));  // Ctrl-C
     EXPECT_EQ(ended_within(300), -1) << "an ignored Ctrl-C ended the wait";
-    kill(pid_, SIGINT);
+    kill(pid(), SIGINT);
     EXPECT_EQ(ended_within(300), -1) << "an ignored SIGINT ended the wait";
-    expect_the_key_to_end_the_wait("k");
+    ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("k"));
 }
 
 TEST_F(Terminal, CtrlZAtTheWaitGivesTheShellItsTerminalAndFgWaitsAgainEachTime) {
-    start(polynom_as_a_job);
-    type_ahead_to_the_wait();
+    ASSERT_NO_FATAL_FAILURE(start(polynom_as_a_job));
+    ASSERT_NO_FATAL_FAILURE(type_ahead_to_the_wait());
     // Twice: the first stop must leave the handling of the next as it found it.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const std::size_t waiting_at = shown().size();
-        type("\x1a");  // Ctrl-Z, as the terminal turns it into SIGTSTP
+        ASSERT_NO_FATAL_FAILURE(type("\x1a"));  // Ctrl-Z, as the terminal turns it into SIGTSTP
         ASSERT_TRUE(await_text("[stopped]", waiting_at)) << shown();
         expect_settings_restored();
         const std::size_t stopped_at = shown().size();
-        type("fg\n");
+        ASSERT_NO_FATAL_FAILURE(type("fg\n"));
         EXPECT_TRUE(await_text(wait_text, stopped_at)) << "no wait text after fg: " << shown();
         EXPECT_TRUE(in_key_mode()) << "the key mode did not come back";
         EXPECT_EQ(ended_within(300), -1) << "ended without a key";
     }
-    expect_the_key_to_end_the_wait("k");
+    ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("k"));
 }
 
 TEST_F(Terminal, SignalDuringTheWaitRestoresTheSettings) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
-        restart(polynom_alone);
-        answer_each_prompt_to_the_wait();
+        ASSERT_NO_FATAL_FAILURE(restart(polynom_alone));
+        ASSERT_NO_FATAL_FAILURE(answer_each_prompt_to_the_wait());
         if (sig == SIGINT) {
-            type("\x03");  // Ctrl-C, as the terminal turns it into SIGINT
+            ASSERT_NO_FATAL_FAILURE(type("\x03"));  // Ctrl-C, as the terminal turns it into SIGINT
         } else {
-            kill(pid_, sig);
+            kill(pid(), sig);
         }
         const int status = ended_within(5000);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;

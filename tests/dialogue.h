@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "main.h"
 #include "poly.h"
 #include "text_stream.h"

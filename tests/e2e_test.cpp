@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "messages.h"
 #include "process_names.h"
 #include "worked_example.h"
 
@@ -24,12 +25,9 @@ namespace {
 #if defined(_WIN32)
 constexpr std::string_view line_end = "\r\n";
 constexpr int closed_pipe_status = 2;
-constexpr std::string_view closed_pipe_message =
-    "polynom: cannot write standard output: the program reading it has quit\r\n";
 #else
 constexpr std::string_view line_end = "\n";
 constexpr int closed_pipe_status = 128 + SIGPIPE;
-constexpr std::string_view closed_pipe_message;
 #endif
 
 // `text` with the program's own line ends.
@@ -44,6 +42,12 @@ std::string native(std::string_view text) {
     }
     return lines;
 }
+
+#if defined(_WIN32)
+const std::string closed_pipe_message = native(messages::line(messages::reader_quit));
+#else
+const std::string closed_pipe_message;
+#endif
 
 // The order prompt, to be joined with other text.
 const std::string order(order_prompt);
@@ -166,6 +170,12 @@ auto named_by(Field Case::*field) {
     };
 }
 
+// What a parameterised case types, as a quoted text with its controls escaped, for the test's
+// parameter in its name and its failures.
+void print_typed(std::string_view typed, std::ostream* out) {
+    *out << "typed " << testing::PrintToString(std::string(typed));
+}
+
 int lines(const std::string& s) {
     return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
 }
@@ -212,7 +222,7 @@ TEST(Program, ByteOrderMarks) {
         const Outcome r = run_polynom(utf16(example_input, big_endian));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, order);
-        EXPECT_EQ(r.err, native("polynom: the input is UTF-16 text; save it as UTF-8 or ANSI\n"));
+        EXPECT_EQ(r.err, native(messages::line(messages::utf16)));
     }
 }
 
@@ -264,6 +274,10 @@ struct BadInput {
     int complaints;
 };
 
+void PrintTo(const BadInput& c, std::ostream* out) {
+    print_typed(c.typed, out);
+}
+
 class BadInputIsReportedAndAskedAgain : public testing::TestWithParam<BadInput> {};
 
 TEST_P(BadInputIsReportedAndAskedAgain, Run) {
@@ -302,6 +316,10 @@ struct EarlyEnd {
     std::string last_prompts;  // every prompt written reaches the output, the last included
 };
 
+void PrintTo(const EarlyEnd& c, std::ostream* out) {
+    print_typed(c.typed, out);
+}
+
 class InputEndingEarlyIsReportedWithStatusOne : public testing::TestWithParam<EarlyEnd> {};
 
 TEST_P(InputEndingEarlyIsReportedWithStatusOne, Run) {
@@ -311,9 +329,7 @@ TEST_P(InputEndingEarlyIsReportedWithStatusOne, Run) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(ends_with(r.out, c.last_prompts)) << r.out;
     EXPECT_EQ(occurrences(r.out, "p3 ="), 0);
-    EXPECT_TRUE(
-        ends_with(r.err, native("polynom: the input ended before every number was entered\n")))
-        << r.err;
+    EXPECT_TRUE(ends_with(r.err, native(messages::line(messages::input_ended)))) << r.err;
     EXPECT_EQ(lines(r.err), 1 + occurrences(c.typed, "x")) << r.err;
 }
 
@@ -337,21 +353,23 @@ TEST(Program, MessagesFollowThePromptsTheyAnswerInOneFile) {
     const Outcome r = run_polynom("2\n1,5\n1\n2,25\n2\n3\ntwo\n2 1 1 1\n", "", "> {out} 2>&1");
     EXPECT_EQ(r.status, 0);
     const std::string expected_start =
-        order + "Enter [ 2 ] = " +
-        "polynom: \"1,5\" is not a number: use a point, as in 1.5; rest of line skipped\n" +
-        "Enter [ 2 ] = Enter [ 1 ] = " +
-        "polynom: \"2,25\" is not a number: use a point, as in 1.5; rest of line skipped\n" +
-        "Enter [ 1 ] = Enter [ 0 ] = " + order +
-        "polynom: \"two\" is not a whole number; rest of line skipped\n" + order +
-        "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = (1)*x^2 + (2)*x^1 + (3)\n";
+        order + "Enter [ 2 ] = " + messages::line(messages::decimal_comma, "1,5") +
+        "Enter [ 2 ] = Enter [ 1 ] = " + messages::line(messages::decimal_comma, "2,25") +
+        "Enter [ 1 ] = Enter [ 0 ] = " + order + messages::line(messages::not_whole, "two") +
+        order + "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = (1)*x^2 + (2)*x^1 + (3)\n";
     EXPECT_EQ(r.out.substr(0, native(expected_start).size()), native(expected_start));
     EXPECT_EQ(r.err, "");
 }
 
 struct Rejection {
     std::string typed_line;
-    const char* message;
+    messages::Text message;
+    std::string shown;  // the refused text as the message quotes it
 };
+
+void PrintTo(const Rejection& c, std::ostream* out) {
+    print_typed(c.typed_line, out);
+}
 
 class EachMessageQuotesTheTextItRejectsOnOneShortLine : public testing::TestWithParam<Rejection> {};
 
@@ -360,35 +378,32 @@ TEST_P(EachMessageQuotesTheTextItRejectsOnOneShortLine, Run) {
     SCOPED_TRACE(c.typed_line);
     const Outcome r = run_polynom(c.typed_line + "\n2 3 2 1\n2 3 2 1 2 1 1 1 1");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, native(c.message));
-    std::istringstream text(c.message);
-    for (std::string line; std::getline(text, line);) {
-        EXPECT_LT(line.size(), 80U) << "a message wider than a console";
-    }
+    const std::string message = messages::line(c.message, c.shown);
+    EXPECT_EQ(r.err, native(message));
+    EXPECT_LT(message.size() - 1, 80U) << "a message wider than a console";
 }
 
 const std::string long_word(200, 'w');
 
 const Rejection rejections[] = {
-    {"two", "polynom: \"two\" is not a whole number; rest of line skipped\n"},
-    {"99999999999 2 3", "polynom: \"99999999999\" is too large an order; rest of line skipped\n"},
-    {"2147483647", "polynom: \"2147483647\" is too large an order; rest of line skipped\n"},
-    {"-99999999999", "polynom: \"-99999999999\" is out of range; rest of line skipped\n"},
-    {"2 1e400", "polynom: \"1e400\" is too large for a double; rest of line skipped\n"},
-    {"2 inf", "polynom: \"inf\" is not a number; rest of line skipped\n"},
-    {"2 1e+", "polynom: \"1e+\" is not a number; rest of line skipped\n"},
-    {"2 0,5", "polynom: \"0,5\" is not a number: use a point, as in 1.5; rest of line skipped\n"},
+    {"two", messages::not_whole, "two"},
+    {"99999999999 2 3", messages::too_large_an_order, "99999999999"},
+    {"2147483647", messages::too_large_an_order, "2147483647"},
+    {"-99999999999", messages::out_of_range, "-99999999999"},
+    {"2 1e400", messages::too_large_for_a_double, "1e400"},
+    {"2 inf", messages::not_a_number, "inf"},
+    {"2 1e+", messages::not_a_number, "1e+"},
+    {"2 0,5", messages::decimal_comma, "0,5"},
     // Cut to fit, and no control character reaches the terminal.
-    {long_word,
-     "polynom: \"wwwwwwwwwwwwwwwwwwwww...\" is not a whole number; rest of line skipped\n"},
-    {"\x1b[2J", "polynom: \"?[2J\" is not a whole number; rest of line skipped\n"},
+    {long_word, messages::not_whole, "wwwwwwwwwwwwwwwwwwwww..."},
+    {"\x1b[2J", messages::not_whole, "?[2J"},
     {"2 \x9b"
      "31m 5 6",
-     "polynom: \"?31m\" is not a number; rest of line skipped\n"},
+     messages::not_a_number, "?31m"},
     // A number glued to other text is refused whole.
-    {"2.5", "polynom: \"2.5\" is not a whole number; rest of line skipped\n"},
-    {"3abc", "polynom: \"3abc\" is not a whole number; rest of line skipped\n"},
-    {"2 1-2", "polynom: \"1-2\" is not a number; rest of line skipped\n"},
+    {"2.5", messages::not_whole, "2.5"},
+    {"3abc", messages::not_whole, "3abc"},
+    {"2 1-2", messages::not_a_number, "1-2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine,
@@ -433,6 +448,10 @@ struct OtherArgument {
     const char* named;
 };
 
+void PrintTo(const OtherArgument& c, std::ostream* out) {
+    *out << "arguments " << testing::PrintToString(std::string(c.typed));
+}
+
 class AnyOtherArgumentIsNamedAndRefusedWithStatusFour
     : public testing::TestWithParam<OtherArgument> {};
 
@@ -442,23 +461,20 @@ TEST_P(AnyOtherArgumentIsNamedAndRefusedWithStatusFour, Run) {
     const Outcome r = run_polynom_with(c.typed, example_input);
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(lines(r.err), 1) << r.err;
-    EXPECT_EQ(r.err.rfind("polynom: ", 0), 0U) << r.err;
-    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("polynom --help"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, native(messages::line(messages::unexpected_argument, c.named)));
 }
 
 const OtherArgument other_arguments[] = {
-    {"-h", "'-h'"},
-    {"--verbose", "'--verbose'"},
-    {"--HELP", "'--HELP'"},
-    {"--help=all", "'--help=all'"},
-    {"numbers.txt", "'numbers.txt'"},
-    {"\"two words\"", "'two words'"},
-    {"\"\"", "''"},
-    {"--help extra", "'extra'"},
-    {"--version --help", "'--help'"},
-    {"2 3", "'2'"},
+    {"-h", "-h"},
+    {"--verbose", "--verbose"},
+    {"--HELP", "--HELP"},
+    {"--help=all", "--help=all"},
+    {"numbers.txt", "numbers.txt"},
+    {"\"two words\"", "two words"},
+    {"\"\"", ""},
+    {"--help extra", "extra"},
+    {"--version --help", "--help"},
+    {"2 3", "2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arguments, AnyOtherArgumentIsNamedAndRefusedWithStatusFour,
@@ -469,26 +485,24 @@ INSTANTIATE_TEST_SUITE_P(Arguments, AnyOtherArgumentIsNamedAndRefusedWithStatusF
 TEST(Arguments, AnArgumentIsQuotedOnOneLineWithoutItsControlCharacters) {
     const struct {
         const char* typed;  // for the shell, printf's escapes in its format
-        const char* message;
+        const char* shown;
     } cases[] = {
-        {"\"$(printf '\\033[2J\\033[31mX')\"",
-         "polynom: unexpected argument '?[2J?[31mX'; see 'polynom --help'\n"},
-        {"\"$(printf 'a\\nb')\"", "polynom: unexpected argument 'a?b'; see 'polynom --help'\n"},
-        {"\"$(printf '%0200d' 7)\"",
-         "polynom: unexpected argument '00000000000000000000000...'; see 'polynom --help'\n"},
+        {"\"$(printf '\\033[2J\\033[31mX')\"", "?[2J?[31mX"},
+        {"\"$(printf 'a\\nb')\"", "a?b"},
+        {"\"$(printf '%0200d' 7)\"", "00000000000000000000000..."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         const Outcome r = run_polynom_with(c.typed, example_input);
         EXPECT_EQ(r.status, 4);
-        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.err, messages::line(messages::unexpected_argument, c.shown));
     }
 }
 
 // The end of a run whose output could not be written: status 2, and one line that says so.
 void expect_a_write_error(const Outcome& r) {
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.rfind("polynom: cannot write standard output: ", 0), 0U) << r.err;
+    EXPECT_EQ(r.err.rfind(messages::lead(messages::cannot_write), 0), 0U) << r.err;
     EXPECT_EQ(lines(r.err), 1) << r.err;
 }
 
@@ -538,7 +552,7 @@ TEST(Program, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
     }
     const Outcome r = run_polynom(typed, "ulimit -v 262144; ");
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, "polynom: the input ended before every number was entered\n");
+    EXPECT_EQ(r.err, messages::line(messages::input_ended));
     EXPECT_TRUE(ends_with(r.out, "Enter [ 998951423 ] = ")) << r.out.substr(r.out.size() - 100);
 }
 
@@ -556,11 +570,11 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
         }
         SCOPED_TRACE(kib);
         if (r.status == 1) {
-            EXPECT_EQ(r.err, "polynom: the input ended before every number was entered\n");
+            EXPECT_EQ(r.err, messages::line(messages::input_ended));
             break;
         }
         EXPECT_EQ(r.status, 3) << r.err;
-        EXPECT_EQ(r.err, "polynom: not enough memory to start\n");
+        EXPECT_EQ(r.err, messages::line(messages::no_memory_to_start));
         ++out_of_memory;
     }
     EXPECT_GT(out_of_memory, 0) << "no limit left the program short of memory";
@@ -572,7 +586,7 @@ TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
     }
     const Outcome r = run_polynom("2\n1" + std::string(40 << 20, '0') + "\n", "ulimit -v 65536; ");
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "polynom: not enough memory for a number this long\n");
+    EXPECT_EQ(r.err, messages::line(messages::no_memory_for_a_long_number));
     EXPECT_TRUE(ends_with(r.out, order + "Enter [ 2 ] = ")) << r.out;
 }
 
@@ -589,9 +603,7 @@ TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
     }
     const Outcome r = run_polynom("2\n" + run_on + "\n3 2 1\n3 1 0 -1 4\n", "ulimit -v 40000; ");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err,
-              "polynom: \"1-1-1-1-1-1-1-1-1-1-1-1-1-1...\" is not a number; rest of line "
-              "skipped\n");
+    EXPECT_EQ(r.err, messages::line(messages::not_a_number, "1-1-1-1-1-1-1-1-1-1-1-1-1-1..."));
     EXPECT_NE(r.out.find("p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"),
               std::string::npos);
 }
@@ -607,7 +619,7 @@ TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
     }
     const Outcome r = run_polynom(typed, "ulimit -v 131072; ");
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "polynom: not enough memory for the coefficients\n");
+    EXPECT_EQ(r.err, messages::line(messages::no_memory_for_coefficients));
     // The storage grows eightfold past 2^20 values; past 2^23 the next step is more than is left.
     EXPECT_TRUE(ends_with(r.out, "Enter [ 11611392 ] = ")) << "the last prompt was lost";
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogue.h"
+#include "messages.h"
 #include "sinks.h"
 #include "worked_example.h"
 
@@ -31,7 +32,7 @@ TEST(Run, LinesEndedByCarriageReturnsAloneAreLines) {
     std::string expected = example_output;
     expected.insert(expected.find("Enter [ 2 ]"), "Enter [ 2 ] = ");
     EXPECT_EQ(d.written(), expected);
-    EXPECT_EQ(d.errors.str(), "polynom: \"abc\" is not a number; rest of line skipped\n");
+    EXPECT_EQ(d.errors.str(), messages::line(messages::not_a_number, "abc"));
 }
 
 TEST(Run, SecondPolynomialLongerAndLeadingTermsCancelling) {
@@ -78,16 +79,15 @@ struct OneScreen {
 TEST(Run, EveryMessageFollowsThePromptItAnswers) {
     OneScreen run_on("2 x\n3 2 1\n2 1 1 1", false);
     EXPECT_EQ(run(run_on.con, nullptr), status_ok);
-    const std::string expected_start = std::string(order_prompt) +
-                                       "Enter [ 2 ] = "
-                                       "polynom: \"x\" is not a number; rest of line skipped\n"
-                                       "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = ";
+    const std::string expected_start =
+        std::string(order_prompt) + "Enter [ 2 ] = " + messages::line(messages::not_a_number, "x") +
+        "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = ";
     EXPECT_EQ(run_on.screen.str().substr(0, expected_start.size()), expected_start);
 }
 
 TEST(Run, EndOfInputAfterAPromptIsReportedAfterIt) {
     const std::string prompts = std::string(order_prompt) + "Enter [ 2 ] = Enter [ 1 ] = ";
-    const std::string message = "polynom: the input ended before every number was entered\n";
+    const std::string message = messages::line(messages::input_ended);
     // On a terminal the end of input (Ctrl-D) leaves the cursor after the prompt.
     for (const bool terminal : {false, true}) {
         SCOPED_TRACE(terminal);
@@ -129,14 +129,13 @@ TEST(Run, OnATerminalAMessageAfterAnOpenPromptStartsALineOfItsOwn) {
     in.tie(&out);
     Console con{in, out, screen, true};
     EXPECT_EQ(run(con, nullptr), status_ok);
-    const std::string expected_start = std::string(order_prompt) +
-                                       "2\n"
-                                       "Enter [ 2 ] = 3 x\n"
-                                       "Enter [ 1 ] = \n"
-                                       "polynom: \"x\" is not a number; rest of line skipped\n"
-                                       "Enter [ 1 ] = y\n"
-                                       "polynom: \"y\" is not a number; rest of line skipped\n"
-                                       "Enter [ 1 ] = 2 1\n";
+    const std::string expected_start =
+        std::string(order_prompt) +
+        "2\n"
+        "Enter [ 2 ] = 3 x\n"
+        "Enter [ 1 ] = \n" +
+        messages::line(messages::not_a_number, "x") + "Enter [ 1 ] = y\n" +
+        messages::line(messages::not_a_number, "y") + "Enter [ 1 ] = 2 1\n";
     EXPECT_EQ(screen.str().substr(0, expected_start.size()), expected_start);
 }
 

@@ -1,7 +1,10 @@
 // The manual page is the one full list of the program's messages: each case below makes the built
 // program write one of them, and every line it writes on standard error must match an entry of
-// the DIAGNOSTICS section of doc/polynom.1, whose italic words stand for the variable part (the
-// quoted text, the system's reason). A message changed in the code alone no longer matches.
+// the DIAGNOSTICS section of the manual page (doc/polynom.1.in, as the build writes it), whose
+// italic words stand for the variable part (the quoted text, the system's reason). A message
+// changed in the code alone no longer matches. The page is rendered for Unix and, with its register
+// W set, for Windows: each rendering must list every message of its platform, and every entry of
+// each must have a case.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "messages.h"
 #include "process_names.h"
 #include "worked_example.h"
 
@@ -21,10 +25,18 @@ namespace {
 
 using namespace std::string_literals;
 
-// One entry of the list: the message as the page shows it, and as a pattern.
+// One entry of the list: the message as the page shows it, as a pattern, and its text after
+// "polynom: " around its variable part, as messages::Text holds it.
 struct Entry {
     std::string shown;  // the italic words as themselves
     std::regex pattern;
+    std::string before;
+    std::string after;
+    bool varies = false;
+
+    bool operator==(const messages::Text& text) const {
+        return before == text.before && after == text.after && varies == text.varies;
+    }
 };
 
 // The text of a man(7) argument, its escapes replaced; an escape the page has no business using
@@ -83,15 +95,87 @@ std::string regex_literal(const std::string& text) {
     return std::regex_replace(text, special, R"(\$&)");
 }
 
-// The tag of each .TP paragraph of the DIAGNOSTICS section: .B for a fixed message, .BI for one
-// whose italic pieces vary.
-std::vector<Entry> listed_messages() {
+enum class Platform { unix_like, windows };
+
+// Whether a request's condition, the text after ".if " or ".ie ", holds on `platform`: only the
+// register W, which the Windows rendering sets, is known.
+bool holds(std::string_view condition, Platform platform, bool& known) {
+    const bool windows = platform == Platform::windows;
+    known = true;
+    if (condition == "\\n[W]") {
+        return windows;
+    }
+    if (condition == "!\\n[W]") {
+        return !windows;
+    }
+    known = false;
+    return false;
+}
+
+// The lines of the page as troff reads them for `platform`: each `.if` and `.ie`/`.el` on the
+// register W resolved, whether it governs the rest of its line or a block `\{\` ... `.\}`. Any
+// other condition is left out; within DIAGNOSTICS it fails the test.
+std::vector<std::string> page_lines(Platform platform) {
     std::ifstream page(POLYNOM_MANUAL);
     EXPECT_TRUE(page) << "cannot read " POLYNOM_MANUAL;
+    std::vector<std::string> lines;
+    bool in_diagnostics = false;
+    bool in_block = false;
+    bool keep_block = false;
+    bool last_ie = false;  // the last .ie's condition held, for its .el
+    bool last_ie_known = false;
+    for (std::string line; std::getline(page, line);) {
+        const bool is_if = line.rfind(".if ", 0) == 0;
+        const bool is_ie = line.rfind(".ie ", 0) == 0;
+        const bool is_el = line.rfind(".el ", 0) == 0;
+        if (in_block) {
+            EXPECT_FALSE(is_if || is_ie || is_el) << "a condition within a block: " << line;
+            if (line == ".\\}") {
+                in_block = false;
+            } else if (keep_block) {
+                lines.push_back(line);
+            }
+            continue;
+        }
+        if (!is_if && !is_ie && !is_el) {
+            if (line.rfind(".SH", 0) == 0) {
+                in_diagnostics = line == ".SH DIAGNOSTICS";
+            }
+            lines.push_back(line);
+            continue;
+        }
+        std::string_view rest = std::string_view(line).substr(4);
+        bool keep = last_ie_known && !last_ie;
+        if (!is_el) {
+            const std::size_t end = rest.find(' ');
+            bool known = false;
+            keep = holds(rest.substr(0, end), platform, known);
+            EXPECT_TRUE(known || !in_diagnostics)
+                << "a condition this test does not know: " << line;
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (is_ie) {
+                last_ie = keep;
+                last_ie_known = known;
+            }
+        }
+        if (rest == "\\{\\") {
+            in_block = true;
+            keep_block = keep;
+        } else if (keep) {
+            lines.emplace_back(rest);
+        }
+    }
+    EXPECT_FALSE(in_block) << "a block without its end";
+    return lines;
+}
+
+// The tag of each .TP paragraph of the DIAGNOSTICS section of the page rendered for `platform`:
+// .B for a fixed message, .BI for one whose italic pieces vary.
+std::vector<Entry> listed_messages(Platform platform) {
     std::vector<Entry> entries;
     bool in_section = false;
     bool tag_next = false;
-    for (std::string line; std::getline(page, line);) {
+    for (const std::string& line : page_lines(platform)) {
         if (line.rfind(".SH", 0) == 0) {
             in_section = line == ".SH DIAGNOSTICS";
         } else if (in_section && line == ".TP") {
@@ -108,7 +192,13 @@ std::vector<Entry> listed_messages() {
                 const std::string piece = bold && i != 0 ? " " + pieces[i] : pieces[i];
                 entry.shown += piece;
                 pattern += varies ? ".*" : regex_literal(piece);
+                EXPECT_TRUE(bold || i < 3) << "more than one variable part: " << line;
+                entry.varies = entry.varies || varies;
+                (!bold && i == 2 ? entry.after : entry.before) += varies ? "" : piece;
             }
+            const std::string name = "polynom: ";
+            EXPECT_EQ(entry.before.rfind(name, 0), 0U) << "without the program's name: " << line;
+            entry.before.erase(0, name.size());
             entry.pattern = std::regex(pattern);
             entries.push_back(std::move(entry));
         }
@@ -116,16 +206,24 @@ std::vector<Entry> listed_messages() {
     return entries;
 }
 
-const std::vector<Entry>& listed() {
-    static const std::vector<Entry> entries = listed_messages();
-    return entries;
+const std::vector<Entry>& listed(Platform platform) {
+    static const std::vector<Entry> unix_like = listed_messages(Platform::unix_like);
+    static const std::vector<Entry> windows = listed_messages(Platform::windows);
+    return platform == Platform::windows ? windows : unix_like;
 }
 
-// The entries whose text, as shown, holds `fragment`.
-std::vector<const Entry*> entries_holding(std::string_view fragment) {
+#if defined(_WIN32)
+constexpr Platform this_platform = Platform::windows;
+#else
+constexpr Platform this_platform = Platform::unix_like;
+#endif
+
+// The entries of the rendering for `platform` that list `text`.
+std::vector<const Entry*> entries_of(const messages::Text& text,
+                                     Platform platform = this_platform) {
     std::vector<const Entry*> found;
-    for (const Entry& entry : listed()) {
-        if (entry.shown.find(fragment) != std::string::npos) {
+    for (const Entry& entry : listed(platform)) {
+        if (entry == text) {
             found.push_back(&entry);
         }
     }
@@ -140,11 +238,17 @@ enum class Needs {
     windows,        // the message is Windows' own
 };
 
+// Whether a case that needs `needs` runs on `platform`.
+bool runs_on(Needs needs, Platform platform) {
+    return platform == Platform::windows ? needs == Needs::nothing || needs == Needs::windows
+                                         : needs != Needs::windows;
+}
+
 // A run of the program that makes it write a message.
 struct Case {
     const char* name;
-    const char* listed;      // a piece of the text of the entry it writes, as the page shows it
-    std::string (*input)();  // made when the case runs: some are megabytes long
+    messages::Text writes;                   // the message of its own, among any others
+    std::string (*input)();                  // made when the case runs: some are megabytes long
     std::string command = "< {in} > {out}";  // the arguments and redirections
     std::vector<std::string> limits = {""};  // shell commands before it, tried in turn
     Needs needs = Needs::nothing;
@@ -257,35 +361,38 @@ std::string a_long_run() {
 }
 
 const Case cases[] = {
-    {"OrderAWord", "is not a whole number", [] { return "two\n" + example(); }},
-    {"OrderADecimal", "is not a whole number", [] { return "2.5\n" + example(); }},
-    {"OrderCutToFit", "is not a whole number",
-     [] { return std::string(200, 'w') + "\n" + example(); }},
-    {"OrderControlCharacters", "is not a whole number", [] { return "\x1b[2J\n" + example(); }},
-    {"OrderAboveTheRange", "is too large an order", [] { return "99999999999\n" + example(); }},
-    {"OrderWhoseCountDoesNotFit", "is too large an order",
+    {"OrderAWord", messages::not_whole, [] { return "two\n" + example(); }},
+    {"OrderADecimal", messages::not_whole, [] { return "2.5\n" + example(); }},
+    {"OrderCutToFit", messages::not_whole, [] { return std::string(200, 'w') + "\n" + example(); }},
+    {"OrderControlCharacters", messages::not_whole, [] { return "\x1b[2J\n" + example(); }},
+    {"OrderAboveTheRange", messages::too_large_an_order,
+     [] { return "99999999999\n" + example(); }},
+    {"OrderWhoseCountDoesNotFit", messages::too_large_an_order,
      [] { return "2147483647\n" + example(); }},
-    {"OrderBelowTheRange", "is out of range", [] { return "-99999999999\n" + example(); }},
-    {"CoefficientAWord", "is not a number;", [] { return "2\nx\n" + example(); }},
-    {"CoefficientWithADecimalComma", "use a point", [] { return "2\n1,5\n" + example(); }},
-    {"CoefficientBeyondADouble", "too large for a double", [] { return "2\n1e400\n" + example(); }},
-    {"InputEndsEarly", "the input ended", [] { return "2\n3 2\n"s; }},
-    {"InputInUTF16", "UTF-16",
+    {"OrderBelowTheRange", messages::out_of_range, [] { return "-99999999999\n" + example(); }},
+    {"CoefficientAWord", messages::not_a_number, [] { return "2\nx\n" + example(); }},
+    {"CoefficientWithADecimalComma", messages::decimal_comma,
+     [] { return "2\n1,5\n" + example(); }},
+    {"CoefficientBeyondADouble", messages::too_large_for_a_double,
+     [] { return "2\n1e400\n" + example(); }},
+    {"InputEndsEarly", messages::input_ended, [] { return "2\n3 2\n"s; }},
+    {"InputInUTF16", messages::utf16,
      [] {
          return "\xFF\xFE"
                 "2\0\n\0"s;
      }},
-    {"InputADirectory", "standard input: reason", example, "< / > {out}", {""}, Needs::unix_shell},
-    {"OutputFull",
-     "standard output: reason",
-     example,
-     "< {in} > /dev/full",
+    {"InputADirectory", messages::cannot_read, example, "< / > {out}", {""}, Needs::unix_shell},
+    {"OutputFull", messages::cannot_write, example, "< {in} > /dev/full", {""}, Needs::unix_shell},
+    {"OutputClosed", messages::cannot_write, example, "< {in} >&-", {""}, Needs::unix_shell},
+    {"OutputAPipeWhoseReaderQuit",
+     messages::reader_quit,
+     a_long_run,
+     "< {in}",
      {""},
-     Needs::unix_shell},
-    {"OutputClosed", "standard output: reason", example, "< {in} >&-", {""}, Needs::unix_shell},
-    {"OutputAPipeWhoseReaderQuit", "has quit", a_long_run, "< {in}", {""}, Needs::windows, 4096},
+     Needs::windows,
+     4096},
     {"NoMemoryForTheCoefficients",
-     "for the coefficients",
+     messages::no_memory_for_coefficients,
      [] {
          std::string zeros = "20000000\n";
          for (int i = 0; i < 12000000; ++i) {
@@ -297,15 +404,15 @@ const Case cases[] = {
      {"ulimit -v 131072; "},
      Needs::memory_limits},
     {"NoMemoryForALongNumber",
-     "a number this long",
+     messages::no_memory_for_a_long_number,
      [] { return "2\n1" + std::string(40 << 20, '0') + "\n"; },
      "< {in} > {out}",
      {"ulimit -v 65536; "},
      Needs::memory_limits},
-    {"NoMemoryToStart", "to start", [] { return ""s; }, "< {in} > {out}", rising_limits(),
-     Needs::memory_limits},
-    {"AnUnknownOption", "unexpected argument", example, "-v < {in} > {out}"},
-    {"ASecondArgument", "unexpected argument", example, "--help extra < {in} > {out}"},
+    {"NoMemoryToStart", messages::no_memory_to_start, [] { return ""s; }, "< {in} > {out}",
+     rising_limits(), Needs::memory_limits},
+    {"AnUnknownOption", messages::unexpected_argument, example, "-v < {in} > {out}"},
+    {"ASecondArgument", messages::unexpected_argument, example, "--help extra < {in} > {out}"},
 };
 
 // A case by its name, in the test's name and its failures.
@@ -329,8 +436,8 @@ TEST_P(Messages, EveryLineWrittenIsListedInTheManual) {
         GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
     }
 #endif
-    const std::vector<const Entry*> own = entries_holding(c.listed);
-    ASSERT_EQ(own.size(), 1U) << "the manual's entries holding \"" << c.listed << "\"";
+    const std::vector<const Entry*> own = entries_of(c.writes);
+    ASSERT_EQ(own.size(), 1U) << "the manual's entries of " << messages::line(c.writes, "...");
 
     const std::string written = messages_of(c);
     std::istringstream lines(written);
@@ -340,7 +447,7 @@ TEST_P(Messages, EveryLineWrittenIsListedInTheManual) {
             line.pop_back();  // Windows' line end
         }
         bool found = false;
-        for (const Entry& entry : listed()) {
+        for (const Entry& entry : listed(this_platform)) {
             found = found || std::regex_match(line, entry.pattern);
         }
         EXPECT_TRUE(found) << "not in the manual's DIAGNOSTICS: " << line;
@@ -353,14 +460,54 @@ TEST_P(Messages, EveryLineWrittenIsListedInTheManual) {
 INSTANTIATE_TEST_SUITE_P(Cases, Messages, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-TEST(ManualDiagnostics, EveryEntryHasACase) {
-    ASSERT_GE(listed().size(), 10U) << "the DIAGNOSTICS section was not found whole";
-    for (const Entry& entry : listed()) {
-        bool covered = false;
-        for (const Case& c : cases) {
-            covered = covered || entry.shown.find(c.listed) != std::string::npos;
+const Platform platforms[] = {Platform::unix_like, Platform::windows};
+
+const char* name_of(Platform platform) {
+    return platform == Platform::windows ? "the Windows rendering" : "the Unix rendering";
+}
+
+TEST(ManualDiagnostics, EveryEntryOfEitherRenderingHasACase) {
+    for (const Platform platform : platforms) {
+        SCOPED_TRACE(name_of(platform));
+        ASSERT_GE(listed(platform).size(), 10U) << "the DIAGNOSTICS section was not found whole";
+        for (const Entry& entry : listed(platform)) {
+            bool covered = false;
+            for (const Case& c : cases) {
+                covered = covered || entry == c.writes;
+            }
+            EXPECT_TRUE(covered) << "no case writes: " << entry.shown;
         }
-        EXPECT_TRUE(covered) << "no case writes: " << entry.shown;
+    }
+}
+
+// Checked here for both renderings, whichever platform runs the cases themselves.
+TEST(ManualDiagnostics, EachRenderingListsTheMessagesOfItsPlatform) {
+    for (const Platform platform : platforms) {
+        SCOPED_TRACE(name_of(platform));
+        for (const Case& c : cases) {
+            if (runs_on(c.needs, platform)) {
+                EXPECT_EQ(entries_of(c.writes, platform).size(), 1U) << c.name;
+            } else if (c.needs == Needs::windows) {
+                EXPECT_EQ(entries_of(c.writes, platform).size(), 0U)
+                    << c.name << ": a message that this platform never writes";
+            }
+        }
+    }
+}
+
+// A quoted text is cut to fit under 80 columns, but never to less than one character and the
+// mark of the cut: a message's own words must leave room for that much.
+TEST(ManualDiagnostics, EveryMessageLeavesRoomForAQuotedTextCutShort) {
+    for (const Platform platform : platforms) {
+        SCOPED_TRACE(name_of(platform));
+        for (const Entry& entry : listed(platform)) {
+            const bool quotes = entry.varies && !entry.before.empty() && !entry.after.empty() &&
+                                entry.before.back() == entry.after.front();
+            if (quotes) {
+                const std::string shortest = "polynom: " + entry.before + "1..." + entry.after;
+                EXPECT_LT(shortest.size(), 80U) << shortest;
+            }
+        }
     }
 }
 

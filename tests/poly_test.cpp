@@ -18,6 +18,7 @@
 
 #include "dialogue.h"
 #include "exit_status.h"
+#include "messages.h"
 #include "sinks.h"
 #include "worked_example.h"
 
@@ -316,20 +317,21 @@ TEST(PolynomEntry, TextNotWhollyANumberIsRefusedWholeAndNothingOfItStored) {
     // must not be stored anywhere.
     const struct {
         const char* typed;
-        const char* message;
+        messages::Text message;
+        const char* refused;
     } cases[] = {
-        {"2\n1,5\n3 2 1\n", "\"1,5\" is not a number: use a point, as in 1.5"},
-        {"2\n,5 7\n3 2 1\n", "\",5\" is not a number: use a point, as in 1.5"},
-        {"2.5\n2 3 2 1\n", "\"2.5\" is not a whole number"},
-        {"1e5\n2 3 2 1\n", "\"1e5\" is not a whole number"},
-        {"3abc\n2 3 2 1\n", "\"3abc\" is not a whole number"},
-        {"2,5\n2 3 2 1\n", "\"2,5\" is not a whole number"},
-        {"2 0x10\n3 2 1\n", "\"0x10\" is not a number"},
-        {"2 1-2\n3 2 1\n", "\"1-2\" is not a number"},
-        {"2 1,5,3\n3 2 1\n", "\"1,5,3\" is not a number"},
-        {"2 3 2 1e400x\n1\n", "\"1e400x\" is not a number"},
-        {"2 3 2e\n2 1\n", "\"2e\" is not a number"},
-        {"2 3 2\n1+\n1\n", "\"1+\" is not a number"},
+        {"2\n1,5\n3 2 1\n", messages::decimal_comma, "1,5"},
+        {"2\n,5 7\n3 2 1\n", messages::decimal_comma, ",5"},
+        {"2.5\n2 3 2 1\n", messages::not_whole, "2.5"},
+        {"1e5\n2 3 2 1\n", messages::not_whole, "1e5"},
+        {"3abc\n2 3 2 1\n", messages::not_whole, "3abc"},
+        {"2,5\n2 3 2 1\n", messages::not_whole, "2,5"},
+        {"2 0x10\n3 2 1\n", messages::not_a_number, "0x10"},
+        {"2 1-2\n3 2 1\n", messages::not_a_number, "1-2"},
+        {"2 1,5,3\n3 2 1\n", messages::not_a_number, "1,5,3"},
+        {"2 3 2 1e400x\n1\n", messages::not_a_number, "1e400x"},
+        {"2 3 2e\n2 1\n", messages::not_a_number, "2e"},
+        {"2 3 2\n1+\n1\n", messages::not_a_number, "1+"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -341,8 +343,7 @@ TEST(PolynomEntry, TextNotWhollyANumberIsRefusedWholeAndNothingOfItStored) {
         const std::string out = d.written();
         const std::string printed = "Enter [ 0 ] = (3)*x^2 + (2)*x^1 + (1)\n";
         EXPECT_EQ(out.substr(out.size() - std::min(out.size(), printed.size())), printed);
-        EXPECT_EQ(d.errors.str(),
-                  std::string("polynom: ") + c.message + "; rest of line skipped\n");
+        EXPECT_EQ(d.errors.str(), messages::line(c.message, c.refused));
     }
 }
 

@@ -58,9 +58,11 @@ class PseudoTerminal : public testing::Test {
         ASSERT_EQ(tcgetattr(slave_, &before_), 0);
     }
 
+    void TearDown() override { stop(); }
+
     // Ends what is still running (the program and whatever shares its process group) and
-    // closes the terminal.
-    void TearDown() override {
+    // closes the terminal, for a test that starts another run.
+    void stop() {
         if (pid_ > 0 && !ended_) {
             kill(-pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -79,7 +81,7 @@ class PseudoTerminal : public testing::Test {
 
     // A new run on a new terminal, for a test that tries several.
     void restart(const std::function<void()>& in_child, winsize size = {}) {
-        TearDown();
+        stop();
         start(in_child, size);
     }
 
@@ -181,13 +183,15 @@ class PseudoTerminal : public testing::Test {
     // Everything the program has shown so far, as it wrote it.
     [[nodiscard]] const std::string& shown() const { return shown_; }
 
-    pid_t pid_ = -1;
-    int status_ = 0;
+    // The program's process, the leader of its process group; -1 before it is started.
+    [[nodiscard]] pid_t pid() const { return pid_; }
 
   private:
     // Each new piece of what the program shows, for a test that follows the screen as it goes.
     virtual void on_shown(std::string_view /*piece*/) {}
 
+    pid_t pid_ = -1;
+    int status_ = 0;  // the wait status, once ended_
     int master_ = -1;
     int slave_ = -1;
     bool ended_ = false;

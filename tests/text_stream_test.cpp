@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogue.h"
+#include "messages.h"
 #include "sinks.h"
 
 namespace {
@@ -211,7 +212,7 @@ TEST(TextIn, UTF16TextEndsTheInputAtOnce) {
                 in.read(v);
                 ADD_FAILURE() << "UTF-16 text read as numbers, step " << step;
             } catch (const input_ended& e) {
-                EXPECT_STREQ(e.what(), "the input is UTF-16 text; save it as UTF-8 or ANSI");
+                EXPECT_EQ(e.what(), messages::utf16.before);
             }
         }
     }

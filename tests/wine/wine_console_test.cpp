@@ -227,14 +227,10 @@ class WineConsole : public PseudoTerminal {
 
     // A new run on a new terminal, for a test that tries several.
     void restart_polynom() {
-        TearDown();
-        start_polynom();
-    }
-
-    void TearDown() override {
-        PseudoTerminal::TearDown();
+        stop();
         screen_ = Screen();
         first_row_ = 0;
+        start_polynom();
     }
 
     // Reads the screen until the console reads keys and shows the first prompt. Once Wine has

@@ -1,0 +1,48 @@
+// The platform: what each system supplies under the console, declared once and defined in one
+// file for each, of which the build takes the one that fits: platform_posix.cpp for a POSIX
+// terminal, platform_windows.cpp for a Windows console. Nothing else knows which system it runs
+// on.
+#ifndef POLYNOM_PLATFORM_H
+#define POLYNOM_PLATFORM_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class TextOut;
+
+namespace platform {
+
+// Reads at most `size` bytes of standard input, waiting as a blocking read waits: the count, 0 at
+// the end of the input, or -1 with errno telling the failure. An interrupted read, or one that a
+// non-blocking descriptor turned away, has been tried again.
+long read_some(char* data, std::size_t size);
+
+// Writes some of `size` bytes to standard output: the count written, at most `size`, or -1 with
+// errno telling the failure, retried as read_some is.
+long write_some(const char* data, std::size_t size);
+
+// Whether standard input, output and error are one terminal, which echoes what is typed.
+bool one_terminal();
+
+// Whether the end of the input can be typed on a prompt's line and leave it open there (Ctrl-D
+// on a terminal), so that a message after it needs a line of its own.
+bool input_can_end_on_a_prompt_line();
+
+// What stopped the output, in the user's words, for the write that has just failed.
+std::string write_failure();
+
+// The process's own set-up for a run, called once, first thing.
+void set_up_process();
+
+// When standard input is an interactive terminal or console: writes wait_text to `out` and waits
+// for one key press, which is not echoed and needs no Enter. Keys typed before the text shows do
+// not count. Does nothing for a pipe or a file.
+void wait_for_key(TextOut& out);
+
+// What the wait shows, on every platform.
+inline constexpr std::string_view wait_text = "Press any key to continue . . . ";
+
+}  // namespace platform
+
+#endif  // POLYNOM_PLATFORM_H

@@ -1,0 +1,265 @@
+// The platform on a POSIX system: the standard descriptors read and written with read(2) and
+// write(2), and the wait for a key in the terminal's key mode, its settings put back however the
+// wait ends.
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "platform.h"
+#include "text_stream.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Waits until `fd` is ready for `events`, as a blocking descriptor waits; false if poll fails.
+bool wait_ready(int fd, short events);
+
+// Makes `call` (a read, a write or a poll on `fd`) until it does not fail for a passing reason:
+// a signal that interrupted it, or, where `events` are given, a descriptor that the parent left
+// non-blocking (O_NONBLOCK) and that would have made it wait, after poll has waited for `fd` to
+// be ready for them. Returns what the last call returned, with its errno.
+template <class Call>
+auto retry(Call call, int fd = -1, short events = 0) -> decltype(call()) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0) {
+            return result;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        const bool turned_away = errno == EAGAIN || errno == EWOULDBLOCK;
+        if (!turned_away || events == 0 || !wait_ready(fd, events)) {
+            return result;
+        }
+    }
+}
+
+bool wait_ready(int fd, short events) {
+    pollfd ready{fd, events, 0};
+    return retry([&] { return poll(&ready, 1, -1); }) > 0;
+}
+
+}  // namespace
+
+namespace platform {
+
+long read_some(char* data, std::size_t size) {
+    return retry([&] { return ::read(STDIN_FILENO, data, size); }, STDIN_FILENO, POLLIN);
+}
+
+long write_some(const char* data, std::size_t size) {
+    return retry([&] { return ::write(STDOUT_FILENO, data, size); }, STDOUT_FILENO, POLLOUT);
+}
+
+bool one_terminal() {
+    return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
+}
+
+// Ctrl-D ends the input on a terminal without a line end, right after a prompt.
+bool input_can_end_on_a_prompt_line() {
+    return one_terminal();
+}
+
+// A closed pipe ends the program by SIGPIPE before a write can fail, unless SIGPIPE is ignored.
+std::string write_failure() {
+    return std::string("cannot write standard output: ") + std::strerror(errno);
+}
+
+void set_up_process() {
+#if defined(__GLIBC__)
+    // Coefficient arrays of many megabytes come and go during a run. A fixed threshold keeps
+    // glibc from raising it after each free and then holding freed arrays for reuse, which would
+    // add the largest of them to the run's peak memory.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+    // A file-size limit (ulimit -f) makes a write fail with EFBIG, reported as any write error,
+    // rather than end the program silently by SIGXFSZ.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace platform
+
+namespace {
+
+// The terminal's settings while waiting, and the ones to put back; the signal handlers use them.
+termios saved_settings;
+termios key_settings;
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction previous_actions[std::size(ending_signals)];
+struct sigaction previous_stop_action;
+
+// Puts the terminal back, then lets the signal do what it would have done.
+extern "C" void restore_and_reraise(int signal_number) {
+    const int saved_errno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+    // The handler was installed with SA_RESETHAND: the signal is raised again with its default
+    // action, delivered as soon as this handler returns.
+    raise(signal_number);
+    // cppcheck-suppress unreachableCode ; raise() returns: the signal is blocked until then
+    errno = saved_errno;
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was; after fg the key mode and the wait text
+// come back, and the wait goes on.
+extern "C" void restore_and_stop(int /*signal_number*/) {
+    const int saved_errno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction self {};
+    sigaction(SIGTSTP, &stop, &self);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(SIGTSTP);  // stops here until continued
+    // cppcheck-suppress unreachableCode ; raise() returns once the process is continued
+    sigprocmask(SIG_BLOCK, &unblock, nullptr);
+    sigaction(SIGTSTP, &self, nullptr);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_settings);
+    const auto show = [] {
+        return ::write(STDOUT_FILENO, platform::wait_text.data(), platform::wait_text.size());
+    };
+    static_cast<void>(retry(show));  // nothing to be done here if it is not shown
+    errno = saved_errno;
+}
+
+// A signal that the parent ignores (nohup, trap '' INT) stays ignored.
+void install(int signal_number, const struct sigaction& action, struct sigaction& previous) {
+    sigaction(signal_number, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) {
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
+void install_handlers() {
+    struct sigaction action {};
+    action.sa_handler = restore_and_reraise;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+        install(ending_signals[i], action, previous_actions[i]);
+    }
+    struct sigaction stop {};
+    stop.sa_handler = restore_and_stop;
+    sigemptyset(&stop.sa_mask);
+    install(SIGTSTP, stop, previous_stop_action);
+}
+
+void remove_handlers() {
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+        sigaction(ending_signals[i], &previous_actions[i], nullptr);
+    }
+    sigaction(SIGTSTP, &previous_stop_action, nullptr);
+}
+
+// A key that sends a sequence of bytes (an arrow, a function key, a non-ASCII letter) may come
+// in more than one read: what follows within a moment belongs to the same key.
+void read_one_key() {
+    std::array<char, 64> key{};
+    const auto read_key = [&] { return ::read(STDIN_FILENO, key.data(), key.size()); };
+    if (retry(read_key, STDIN_FILENO, POLLIN) <= 0) {
+        return;
+    }
+    pollfd more{STDIN_FILENO, POLLIN, 0};
+    while (retry([&] { return poll(&more, 1, 30); }) > 0 && (more.revents & POLLIN) != 0) {
+        const auto got = retry(read_key);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            break;
+        }
+    }
+}
+
+// The terminal in key mode for as long as it lives, with the handlers that put it back if a
+// signal ends the wait; both set and both undone with the signals held, so that no signal finds
+// one done without the other (one that came meanwhile is delivered afterwards).
+class KeyMode {
+  public:
+    KeyMode() {
+        if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
+            return;
+        }
+        key_settings = saved_settings;
+        key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        key_settings.c_cc[VMIN] = 1;
+        key_settings.c_cc[VTIME] = 0;
+        const Held held;
+        install_handlers();
+        // TCSAFLUSH also drops what was typed before.
+        active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_settings) == 0;
+        if (!active_) {
+            remove_handlers();
+        }
+    }
+    ~KeyMode() {
+        if (active_) {
+            const Held held;
+            remove_handlers();
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+        }
+    }
+    KeyMode(const KeyMode&) = delete;
+    KeyMode& operator=(const KeyMode&) = delete;
+    KeyMode(KeyMode&&) = delete;
+    KeyMode& operator=(KeyMode&&) = delete;
+
+    [[nodiscard]] bool active() const { return active_; }
+
+  private:
+    // The ending signals and Ctrl-Z blocked for its lifetime.
+    class Held {
+      public:
+        Held() {
+            sigset_t set;
+            sigemptyset(&set);
+            for (const int s : ending_signals) {
+                sigaddset(&set, s);
+            }
+            sigaddset(&set, SIGTSTP);
+            sigprocmask(SIG_BLOCK, &set, &previous_);
+        }
+        ~Held() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        Held(Held&&) = delete;
+        Held& operator=(Held&&) = delete;
+
+      private:
+        sigset_t previous_{};
+    };
+
+    bool active_ = false;
+};
+
+}  // namespace
+
+void platform::wait_for_key(TextOut& out) {
+    if (isatty(STDIN_FILENO) == 0) {
+        return;  // a pipe or a file: nobody to press a key
+    }
+    out.flush();
+    {
+        // The key mode first and only then the text: a key pressed as soon as the text shows
+        // is never dropped with the keys typed before it.
+        const KeyMode mode;
+        out << platform::wait_text;
+        out.flush();
+        if (mode.active()) {
+            read_one_key();
+        }
+    }
+    out.endl();
+}

@@ -1,0 +1,89 @@
+// The process's own console: the standard descriptors as byte source and sink, through the
+// platform, and the memory held back for reporting a lack of it.
+#include "standard_console.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "console.h"
+#include "platform.h"
+#include "text_stream.h"
+
+namespace {
+
+std::string failure(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+class StandardInput : public ByteSource {
+  public:
+    std::size_t read(char* data, std::size_t size) override {
+        const long got = platform::read_some(data, size);
+        if (got < 0) {
+            throw input_ended(failure("cannot read standard input"));
+        }
+        return static_cast<std::size_t>(got);
+    }
+};
+
+class StandardOutput : public ByteSink {
+  public:
+    void write(const char* data, std::size_t size) override {
+        while (size != 0) {
+            const long put = platform::write_some(data, size);
+            if (put <= 0) {
+                throw output_failed(platform::write_failure());
+            }
+            data += put;
+            size -= static_cast<std::size_t>(put);
+        }
+    }
+};
+
+// Memory held back for the moment when memory runs out: given back then, so that the failure
+// can still be thrown (the exception object needs memory too) and reported.
+// It comes from malloc: a nothrow new that fails throws inside, which with no memory for the
+// exception ends the process.
+struct Free {
+    void operator()(void* block) const {
+        // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
+        std::free(block);
+    }
+};
+std::unique_ptr<void, Free> memory_reserve;
+
+void release_memory_reserve() {
+    memory_reserve.reset();
+    std::set_new_handler(nullptr);  // the request is tried once more, then fails as usual
+}
+
+}  // namespace
+
+bool prepare_process() {
+    platform::set_up_process();
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
+    memory_reserve.reset(std::malloc(std::size_t{64} << 10));
+    if (!memory_reserve) {
+        return false;
+    }
+    std::set_new_handler(release_memory_reserve);
+    return true;
+}
+
+Console& standard_console() {
+    static StandardInput source;
+    static StandardOutput sink;
+    static TextOut out(sink, std::size_t{1} << 20);
+    static TextIn in(source);
+    static Console console = [] {
+        in.tie(&out);
+        return Console{in, out, std::cerr, platform::one_terminal(),
+                       platform::input_can_end_on_a_prompt_line()};
+    }();
+    return console;
+}
