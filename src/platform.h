@@ -35,6 +35,10 @@ std::string write_failure();
 // The process's own set-up for a run, called once, first thing.
 void set_up_process();
 
+// Asks the system to back [block, block + bytes), whole huge pages aligned to one, with huge
+// pages where it has them (Linux's transparent huge pages); elsewhere it does nothing.
+void offer_huge_pages(void* block, std::size_t bytes);
+
 // When standard input is an interactive terminal or console: writes wait_text to `out` and waits
 // for one key press, which is not echoed and needs no Enter. Keys typed before the text shows do
 // not count. Does nothing for a pipe or a file.

@@ -80,6 +80,9 @@ std::string write_failure() {
 
 void set_up_process() {}
 
+// Windows gives large pages only to a process with the privilege to lock memory.
+void offer_huge_pages(void* /*block*/, std::size_t /*bytes*/) {}
+
 }  // namespace platform
 
 namespace {

@@ -76,20 +76,20 @@ T ask(Console& con, Prompt prompt) {
 // Storage for `count` coefficients, all 0. A count beyond what a vector can hold is a storage
 // request that cannot be met, as std::bad_alloc says, not a length_error: the run reports both
 // the same way, with one catch.
-std::vector<double> zeros(int count) {
+Coefficients zeros(int count) {
     if (count < 0) {
         throw std::length_error("a polynomial cannot have a negative number of coefficients");
     }
     const auto size = static_cast<std::size_t>(count);
-    if (size > std::vector<double>().max_size()) {
+    if (size > Coefficients().max_size()) {
         throw std::bad_alloc();
     }
-    return std::vector<double>(size);
+    return Coefficients(size);
 }
 
 // Gives the storage back at once; clear() would keep it.
-void release(std::vector<double>& storage) {
-    std::vector<double>().swap(storage);
+void release(Coefficients& storage) {
+    Coefficients().swap(storage);
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ void polynom::EnterKoef(Console& con) {
     // beyond that it grows eightfold with the values typed, up to the count, so that a huge
     // order typed by mistake costs little until its coefficients come.
     const auto count = static_cast<std::size_t>(n);
-    std::vector<double> entered;
+    Coefficients entered;
     entered.reserve(std::min(count, std::size_t{1} << 20));
     for (text::Countdown i(n - 1); i.value() >= 0; i.step()) {
         const auto value = ask<double>(con, [&] { con.out.put("Enter [ ", i, " ] = "); });

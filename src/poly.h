@@ -5,9 +5,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "coefficient_storage.h"
 #include "text_stream.h"
 
 struct Console;
+
+// A polynomial's coefficients, in storage that large arrays take with few page faults.
+using Coefficients = std::vector<double, storage::Allocator<double>>;
 
 // koef[i] is the coefficient of x^i for i < n; the leading coefficient stays even when it is 0.
 class polynom {
@@ -63,8 +67,7 @@ class polynom {
     // coefficient of x^i, 0 while they are all still 0.
     class Values {
       public:
-        explicit Values(const std::vector<double>& koef)
-            : data_(koef.empty() ? nullptr : koef.data()) {}
+        explicit Values(const Coefficients& koef) : data_(koef.empty() ? nullptr : koef.data()) {}
         double operator[](int i) const {
             return data_ == nullptr ? 0.0 : data_[static_cast<std::size_t>(i)];
         }
@@ -76,8 +79,8 @@ class polynom {
     template <class Op>
     polynom& combine(const polynom& other, Op op);
 
-    int n = 0;                 // number of coefficients: the degree plus one
-    std::vector<double> koef;  // n values, or none while they are all still 0
+    int n = 0;          // number of coefficients: the degree plus one
+    Coefficients koef;  // n values, or none while they are all still 0
 };
 
 #endif  // POLYNOM_POLY_H
