@@ -23,8 +23,8 @@ class Allocator {
     Allocator() = default;
     // The same storage for another type, as containers convert an allocator.
     template <class U>
-    // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions)
-    Allocator(const Allocator<U>& /*other*/) noexcept {}
+    // cppcheck-suppress noExplicitConstructor ; containers convert allocators implicitly
+    Allocator(const Allocator<U>& /*other*/) noexcept {}  // NOLINT(google-explicit-constructor)
 
     T* allocate(std::size_t count) {
         if (count > static_cast<std::size_t>(-1) / sizeof(T)) {

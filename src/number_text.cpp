@@ -144,8 +144,9 @@ bool exact_double(bool negative, std::uint64_t mantissa, int fraction, double& v
         return false;
     }
     const std::uint64_t bits = rounded.mantissa |
-                               std::uint64_t(rounded.power2) << binary::mantissa_explicit_bits() |
-                               std::uint64_t{negative} << 63;
+                               static_cast<std::uint64_t>(rounded.power2)
+                                   << binary::mantissa_explicit_bits() |
+                               (negative ? std::uint64_t{1} : 0) << 63;
     std::memcpy(&value, &bits, sizeof value);
     return true;
 #else
