@@ -69,19 +69,28 @@ for order in "${orders[@]}"; do
     fi
     programs+=("${!also[@]}")
     rm -f "$work"/runs.*
+    # A first run, not measured, whose output the copy copies and every run's is compared with.
+    "$bin/polynom" <"$work/in" >"$work/expected"
+    rows=("${programs[@]}" copy)
     for ((run = 0; run < runs; ++run)); do
-        for program in "${programs[@]}"; do
+        # Each turn starts one program further on, so that no program always runs first.
+        for ((k = 0; k < ${#rows[@]}; ++k)); do
+            program=${rows[(run + k) % ${#rows[@]}]}
             name=$(basename "$program")
-            command=${also[$program]:-$bin/$program}
-            measure "$work/runs.$name" "$work/in" "$work/out.$name.$run" "$command"
+            if [[ $name == copy ]]; then
+                measure "$work/runs.copy" "$work/in" "$work/copied.$run" \
+                    sh -c 'cat "$1" >/dev/null && exec cat "$2"' copy "$work/in" "$work/expected"
+            else
+                command=${also[$program]:-$bin/$program}
+                measure "$work/runs.$name" "$work/in" "$work/out.$name.$run" "$command"
+            fi
         done
-        measure "$work/runs.copy" "$work/in" "$work/copied.$run" \
-            sh -c 'cat "$1" >/dev/null && exec cat "$2"' copy "$work/in" "$work/out.polynom.$run"
         for other in "$work"/out.*."$run"; do
-            cmp -s "$work/out.polynom.$run" "$other" || echo "output differs: ${other%.*}"
+            cmp -s "$work/expected" "$other" || echo "output differs: ${other%.*}"
         done
         rm -f "$work"/out.*."$run" "$work/copied.$run"
     done
+    rm -f "$work/expected"
     read -r copy_seconds _ <<<"$(median "$work/runs.copy")"
     for name in "${programs[@]##*/}" copy; do
         read -r seconds user system kib <<<"$(median "$work/runs.$name")"
