@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "main.h"
@@ -104,16 +105,15 @@ bool is_option(std::string_view argument) {
 }
 
 // A run with arguments: --help or --version alone is answered, anything else refused.
-int answer_arguments(Console& con, int argc, char* argv[]) {
-    const int unexpected = is_option(argv[1]) ? 2 : 1;
+int answer_arguments(Console& con, const std::vector<std::string>& arguments) {
+    const std::size_t unexpected = is_option(arguments[0]) ? 1 : 0;
     try {
-        if (unexpected < argc) {
-            report(con, Message{"unexpected argument ", argv[unexpected], "; see 'polynom --help'",
-                                '\''});
+        if (unexpected < arguments.size()) {
+            report(con, Message{"unexpected argument ", arguments[unexpected],
+                                "; see \"polynom --help\"", true});
             return status_bad_argument;
         }
-        con.out << (argv[1] == std::string_view("--help") ? help_text
-                                                          : "polynom " POLYNOM_VERSION "\n");
+        con.out << (arguments[0] == "--help" ? help_text : "polynom " POLYNOM_VERSION "\n");
         con.out.flush();
         return status_ok;
     } catch (const output_failed& e) {
@@ -137,7 +137,14 @@ int main(int argc, char* argv[]) {
         return status_out_of_memory;
     }
     if (argc > 1) {
-        return answer_arguments(*con, argc, argv);
+        std::vector<std::string> arguments;
+        try {
+            arguments = platform::arguments(argc, argv);
+        } catch (const std::bad_alloc&) {
+            report(con->err, Message{"not enough memory to start"});
+            return status_out_of_memory;
+        }
+        return answer_arguments(*con, arguments);
     }
     return run(*con, platform::wait_for_key);
 }

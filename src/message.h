@@ -10,13 +10,13 @@
 
 struct Console;
 
-// "polynom: ", the lead, then (where there is a quote character) the outside text between two
-// of them, then the tail.
+// "polynom: ", the lead, then (where it quotes one) the outside text between double quotes,
+// then the tail.
 struct Message {
     std::string_view lead;
     std::string_view quoted = {};
     std::string_view tail = {};
-    char quote = '\0';  // none: no outside text
+    bool quotes = false;  // whether there is an outside text
 };
 
 // How wide a message's line may be, its end aside.
@@ -26,8 +26,11 @@ constexpr std::size_t message_room = 640;
 
 // Writes the message's line into `line` (message_room bytes), after a line end first where
 // `own_line` says, and returns its size. The outside text is shown with every control character
-// (C0, DEL, C1 as a byte or as UTF-8) and every byte that is not part of valid UTF-8 as '?',
-// counting a UTF-8 character as one column, and cut to fit with "..." after whole characters.
+// (C0, DEL, C1 as a byte or as UTF-8), every character that shows nothing or reorders the line
+// (zero-width, format and bidirectional controls, the byte order mark) and every byte that is not
+// part of valid UTF-8 as '?', counting a character as the columns a terminal gives it (two for
+// East Asian wide and full-width ones, one for the rest), and cut to fit with "..." after whole
+// characters.
 std::size_t compose(const Message& message, bool own_line, char* line);
 
 // Writes the message to con.err in one write, after what the output holds, so that it follows

@@ -233,24 +233,30 @@ ScanResult scan_double(const char* first, const char* last, bool at_end, double&
 
 namespace {
 
-// What a token that the scan read as far as `result.end` is, where `last` ends it. The scan stops
-// early only where the text cannot go on as a number; where it took all of it and still refused
-// it, the text ends in a digit only when its value is out of range ("1e400", not "1e+").
-Verdict verdict_of(const char* last, ScanResult result) {
+// What a token [first, last) that the scan read as far as `result.end` is. The scan stops early
+// only where the text cannot go on as a number; where it took all of it and still refused it, the
+// text is a number's out of range when it ends as a number ends: in a digit ("1e400", not
+// "1e+"), or in a point after a digit ("2000...0.", not "-.").
+Verdict verdict_of(const char* first, const char* last, ScanResult result) {
     if (result.end != last) {
         return Verdict::not_a_number;
     }
     if (result.status == Scan::ok) {
         return Verdict::number;
     }
-    return is_digit(last[-1]) ? Verdict::out_of_range : Verdict::not_a_number;
+    const bool ends_as_a_number =
+        is_digit(last[-1]) || (last[-1] == '.' && last - first >= 2 && is_digit(last[-2]));
+    return ends_as_a_number ? Verdict::out_of_range : Verdict::not_a_number;
 }
 
 // The token read by a scanner as far as it goes, the value stored only where it is a number.
 template <class T, class Scanner>
 Verdict read_whole_with(Scanner scan, const char* first, const char* last, T& value) {
+    if (first == last) {
+        return Verdict::not_a_number;  // an empty text, which the scan would look before
+    }
     T read{};
-    const Verdict what = verdict_of(last, scan(first, last, true, read));
+    const Verdict what = verdict_of(first, last, scan(first, last, true, read));
     if (what == Verdict::number) {
         value = read;
     }

@@ -6,8 +6,10 @@
 #define POLYNOM_PLATFORM_H
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TextOut;
 
@@ -15,7 +17,8 @@ namespace platform {
 
 // Reads at most `size` bytes of standard input, waiting as a blocking read waits: the count, 0 at
 // the end of the input, or -1 with errno telling the failure. An interrupted read, or one that a
-// non-blocking descriptor turned away, has been tried again.
+// non-blocking descriptor turned away, has been tried again. A Windows console is read as the
+// text typed, handed on as UTF-8.
 long read_some(char* data, std::size_t size);
 
 // Writes some of `size` bytes to standard output: the count written, at most `size`, or -1 with
@@ -38,6 +41,14 @@ void set_up_process();
 // Asks the system to back [block, block + bytes), whole huge pages aligned to one, with huge
 // pages where it has them (Linux's transparent huge pages); elsewhere it does nothing.
 void offer_huge_pages(void* block, std::size_t bytes);
+
+// The program's arguments after its name, as UTF-8 text: on Windows taken from the wide command
+// line, so that text the code page cannot show arrives as typed.
+std::vector<std::string> arguments(int argc, char* argv[]);
+
+// Standard error for the messages: the bytes as they are, or on a Windows console the characters
+// that their UTF-8 spells, whatever the console's code page.
+std::ostream& error_stream();
 
 // When standard input is an interactive terminal or console: writes wait_text to `out` and waits
 // for one key press, which is not echoed and needs no Enter. Keys typed before the text shows do

@@ -6,12 +6,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "text_stream.h"
@@ -97,6 +100,14 @@ void offer_huge_pages(void* block, std::size_t bytes) {
     static_cast<void>(block);
     static_cast<void>(bytes);
 #endif
+}
+
+std::vector<std::string> arguments(int argc, char* argv[]) {
+    return {argv + std::min(argc, 1), argv + argc};
+}
+
+std::ostream& error_stream() {
+    return std::cerr;
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 #include "poly.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -24,52 +23,39 @@ constexpr int max_order = INT_MAX - 1;  // the count, order + 1, must fit an int
 constexpr std::string_view not_whole = " is not a whole number; rest of line skipped";
 constexpr std::string_view too_large_an_order = " is too large an order; rest of line skipped";
 
-std::string_view problem_with(const TextIn::Rejected& rejected, int /*kind*/) {
+// What is wrong with text rejected at the order's prompt.
+std::string_view order_problem(const TextIn::Rejected& rejected) {
     if (!rejected.out_of_range) {
         return not_whole;
     }
     return rejected.text[0] == '-' ? " is out of range; rest of line skipped" : too_large_an_order;
 }
 
-// Text that would be a number with its comma a point: 1,5 typed for 1.5.
-bool decimal_comma(const TextIn::Rejected& rejected) {
-    std::array<char, TextIn::Rejected::max_chars> text{};
-    char* const end = text.data() + rejected.text.copy(text.data(), text.size());
-    char* const comma = std::find(text.data(), end, ',');
-    if (!rejected.complete || comma == end) {
-        return false;
-    }
-    *comma = '.';
-    double value = 0;
-    return text::read_whole(text.data(), end, value) == text::Verdict::number;
-}
-
-std::string_view problem_with(const TextIn::Rejected& rejected, double /*kind*/) {
+// What is wrong with text rejected at a coefficient's or X's prompt.
+std::string_view coefficient_problem(const TextIn::Rejected& rejected) {
     if (rejected.out_of_range) {
         return " is too large for a double; rest of line skipped";
     }
-    return decimal_comma(rejected)
-               ? " is not a number: use a point, as in 1.5; rest of line skipped"
-               : " is not a number; rest of line skipped";
+    return rejected.decimal_comma ? " is not a number: use a point, as in 1.5; rest of line skipped"
+                                  : " is not a number; rest of line skipped";
 }
 
 // Reports text rejected at a prompt, quoted, and drops the rest of its line.
-void refuse(Console& con, std::string_view text, std::string_view problem) {
-    report(con, Message{"", text, problem, '"'});
+void refuse(Console& con, const TextIn::Rejected& rejected, std::string_view problem) {
+    report(con, Message{"", rejected.text, problem, true});
     con.in.skip_line();
 }
 
-// Asks with `prompt` until a number is read.
+// Asks with `prompt` until a number is read; text that is not one is refused as `problem` says.
 template <class T, class Prompt>
-T ask(Console& con, Prompt prompt) {
+T ask(Console& con, Prompt prompt, std::string_view (*problem)(const TextIn::Rejected&)) {
     for (;;) {
         prompt();
         T value{};
         if (con.in.read(value)) {
             return value;
         }
-        const TextIn::Rejected& rejected = con.in.rejected();
-        refuse(con, rejected.text, problem_with(rejected, T{}));
+        refuse(con, con.in.rejected(), problem(con.in.rejected()));
     }
 }
 
@@ -133,9 +119,10 @@ void polynom::CreatePoly(Console& con) {
 
 void polynom::EnterN(Console& con) {
     for (;;) {
-        const int order = ask<int>(con, [&] { con.out << " -> Vvedit poryadok [n>=2]: "; });
+        const int order = ask<int>(
+            con, [&] { con.out << " -> Vvedit poryadok [n>=2]: "; }, order_problem);
         if (order > max_order) {
-            refuse(con, std::to_string(order), too_large_an_order);
+            refuse(con, con.in.refuse_last_number(), too_large_an_order);
         } else if (order >= 2) {
             release(koef);
             n = order + 1;
@@ -152,7 +139,8 @@ void polynom::EnterKoef(Console& con) {
     Coefficients entered;
     entered.reserve(std::min(count, std::size_t{1} << 20));
     for (text::Countdown i(n - 1); i.value() >= 0; i.step()) {
-        const auto value = ask<double>(con, [&] { con.out.put("Enter [ ", i, " ] = "); });
+        const auto value = ask<double>(
+            con, [&] { con.out.put("Enter [ ", i, " ] = "); }, coefficient_problem);
         if (entered.size() == entered.capacity()) {
             entered.reserve(std::min(count, 8 * entered.capacity()));
         }
@@ -163,7 +151,8 @@ void polynom::EnterKoef(Console& con) {
 }
 
 double polynom::EnterX(Console& con) {
-    return ask<double>(con, [&] { con.out << " -> Enter X : "; });
+    return ask<double>(
+        con, [&] { con.out << " -> Enter X : "; }, coefficient_problem);
 }
 
 // Each term loop runs on the exponent that it writes, as text and as the count of the loop, and

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <string>
@@ -46,7 +45,11 @@ class StandardOutput : public ByteSink {
 };
 
 // Memory held back for the moment when memory runs out: given back then, so that the failure
-// can still be thrown (the exception object needs memory too) and reported.
+// can still be thrown (the exception object needs memory too) and reported. It is what keeps a
+// run that starts with barely the memory to load (ulimit -v a little above that) from aborting:
+// there the C++ runtime has not had the memory that it keeps for throwing, and the first failed
+// allocation, a console buffer's, could not be thrown. The end-to-end test of a start short of
+// memory goes red without it.
 // It comes from malloc: a nothrow new that fails throws inside, which with no memory for the
 // exception ends the process.
 struct Free {
@@ -84,7 +87,7 @@ Console& standard_console() {
     static TextIn in(source, std::size_t{1} << 20);
     static Console console = [] {
         in.tie(&out);
-        return Console{in, out, std::cerr, platform::one_terminal(),
+        return Console{in, out, platform::error_stream(), platform::one_terminal(),
                        platform::input_can_end_on_a_prompt_line()};
     }();
     return console;

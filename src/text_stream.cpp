@@ -213,18 +213,81 @@ bool TextIn::read_token(T& value) {
     return true;
 }
 
+namespace {
+
+// Whether [first, last) is a double with its first comma a point. The comma is put back.
+bool number_with_a_comma(char* first, char* last) {
+    char* const comma = std::find(first, last, ',');
+    if (comma == last) {
+        return false;
+    }
+    *comma = '.';
+    double value = 0;
+    const bool number = text::read_whole(first, last, value) == text::Verdict::number;
+    *comma = ',';
+    return number;
+}
+
+}  // namespace
+
 bool TextIn::reject(std::size_t length, text::Verdict what) {
+    char* const first = buffer_.data() + begin_;
     const std::size_t kept = std::min(length, Rejected::max_chars);
-    rejected_.text.assign(buffer_.data() + begin_, kept);
+    rejected_.text.assign(first, kept);
     rejected_.complete = kept == length;
     rejected_.out_of_range = what == text::Verdict::out_of_range;
+    rejected_.decimal_comma =
+        what == text::Verdict::not_a_number && number_with_a_comma(first, first + length);
     begin_ += length;
     return false;
 }
 
+const TextIn::Rejected& TextIn::refuse_last_number() {
+    // The number's text ends where the read stopped, and is still in the buffer: what comes
+    // before it is white space, or the start of the buffer or of the text after a byte order
+    // mark, none of which a number holds.
+    const auto in_a_number = [](char c) {
+        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+    };
+    const std::size_t end = begin_;
+    while (begin_ != 0 && in_a_number(buffer_[begin_ - 1])) {
+        --begin_;
+    }
+    reject(end - begin_, text::Verdict::out_of_range);
+    return rejected_;
+}
+
+bool TextIn::hold_number_with_a_comma(std::size_t& length) {
+    text::NumberPrefix start(false);
+    bool comma = false;
+    for (std::size_t i = 0;; ++i) {
+        if (i == length) {
+            if ((begin_ + length == end_ && !fill()) || text::is_space(buffer_[begin_ + length])) {
+                return comma;
+            }
+            ++length;
+        }
+        char c = buffer_[begin_ + i];
+        if (!comma && (c == '.' || c == 'e' || c == 'E')) {
+            return false;  // past where a comma could stand for the point
+        }
+        if (c == ',' && !comma) {
+            comma = true;
+            c = '.';
+        }
+        if (!start.take(c)) {
+            return false;
+        }
+    }
+}
+
 bool TextIn::reject_keeping_head(std::size_t length) {
+    if (hold_number_with_a_comma(length)) {
+        return reject(length, text::Verdict::not_a_number);
+    }
     reject(std::min(length, Rejected::max_chars), text::Verdict::not_a_number);
     rejected_.complete = false;  // until its end is seen
+    rejected_.decimal_comma = false;
     std::string& text = rejected_.text;
     for (;;) {
         if (begin_ == end_ && !fill()) {

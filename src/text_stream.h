@@ -211,10 +211,16 @@ class TextIn {
         std::string text;           // the text, its first max_chars bytes at most
         bool complete = false;      // text holds all of it, not only its head
         bool out_of_range = false;  // a number's text, but beyond the range of its type
+        // All of it a double with its first comma a point: 1,5 typed for 1.5.
+        bool decimal_comma = false;
         // Enough for the widest message to show as much as it can of any text.
         static constexpr std::size_t max_chars = 320;
     };
     [[nodiscard]] const Rejected& rejected() const { return rejected_; }
+
+    // Refuses the number that the last read stored, as a read refuses text that is not one:
+    // rejected() then tells its text as typed. Only right after that read.
+    const Rejected& refuse_last_number();
 
     // Whether the tied output has been written to since the input last read from its source:
     // on a terminal, text typed ahead was echoed before the prompts written after it.
@@ -244,6 +250,9 @@ class TextIn {
     // The same for text that can no longer become a number: only its head, as much as a message
     // can show, is kept; the rest of it is read past without being held.
     bool reject_keeping_head(std::size_t length);
+    // Reads on through a text that would be a double with its first comma a point, holding it
+    // as a number is held, to its end: true where all of it is one, `length` then its length.
+    bool hold_number_with_a_comma(std::size_t& length);
     // Looks once at the first bytes of the input: skips a UTF-8 byte order mark, and throws
     // input_ended for UTF-16 text, which cannot be read as numbers.
     void check_start();

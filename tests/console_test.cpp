@@ -11,8 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -23,6 +26,7 @@
 
 #include "console.h"
 #include "exit_status.h"
+#include "messages.h"
 #include "pseudo_terminal.h"
 #include "standard_console.h"
 #include "text_stream.h"
@@ -102,11 +106,23 @@ pid_t start_on(int in, int out, int err) {
     return child;
 }
 
-// Reads `fd` to its end; after each read of `chunk` bytes at most, waits `pause_us`.
-std::string read_to_the_end(int fd, std::size_t chunk = 4096, int pause_us = 0) {
+// Reads `fd` to its end; after each read of `chunk` bytes at most, waits `pause_us`. Gives up,
+// with what it has, once nothing has come for `silence_ms`.
+std::string read_to_the_end(int fd, std::size_t chunk = 4096, int pause_us = 0,
+                            int silence_ms = 10 * 1000) {
     std::string all;
     std::string buffer(chunk, '\0');
     for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = poll(&ready, 1, silence_ms);
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            ADD_FAILURE() << "nothing more came within " << silence_ms << " ms, after "
+                          << all.size() << " bytes";
+            return all;
+        }
         const ssize_t got = read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) {
             continue;
@@ -119,6 +135,27 @@ std::string read_to_the_end(int fd, std::size_t chunk = 4096, int pause_us = 0) 
             usleep(static_cast<useconds_t>(pause_us));
         }
     }
+}
+
+// Reads `fd` into `all` until it holds `what` at `from` or after; false once `ms` milliseconds
+// have passed without it, or at the end.
+bool read_until(int fd, std::string& all, std::string_view what, std::size_t from, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    char buffer[4096];
+    while (all.find(what, from) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+            return false;
+        }
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0 || (got < 0 && errno != EINTR)) {
+            return false;
+        }
+        all.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    }
+    return true;
 }
 
 struct Pipe {
@@ -174,7 +211,48 @@ TEST(NonBlockingDescriptor, InputFromAWriterThatFallsBehindIsWaitedFor) {
     EXPECT_EQ(err, "");
 }
 
-TEST(NonBlockingDescriptor, OutputToAReaderThatFallsBehindIsWaitedFor) {
+TEST(NonBlockingDescriptor, EachPromptComesAtOnceAfterTheAnswerBeforeIt) {
+    // A writer that answers each prompt only once it has seen it, and never closes the pipe
+    // while the run goes on: the program must wait for the input to be readable, and nothing
+    // else, to see each answer.
+    const SigpipeIgnored quiet;
+    Pipe input;
+    Pipe output;
+    set_non_blocking(input.read_end());
+    const pid_t child = start_on(input.read_end(), output.write_end(), STDERR_FILENO);
+    ASSERT_GE(child, 0);
+    input.close_read_end();
+    output.close_write_end();
+    std::string out;
+    std::size_t from = 0;
+    for (const ExampleStep& step : example_steps) {
+        SCOPED_TRACE(step.prompt);
+        const bool prompted = read_until(output.read_end(), out, step.prompt, from, 5000);
+        if (!prompted) {
+            kill(child, SIGKILL);
+        }
+        ASSERT_TRUE(prompted) << "the prompt did not come after the answer; so far: " << out;
+        from = out.find(step.prompt, from) + step.prompt.size();
+        const std::string line = std::string(step.answer) + "\n";
+        ASSERT_EQ(write(input.write_end(), line.data(), line.size()),
+                  static_cast<ssize_t>(line.size()));
+    }
+    out += read_to_the_end(output.read_end());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(exit_status(status), 0);
+    EXPECT_EQ(out, example_output);
+}
+
+// Where the program's input comes from while its output waits for a slow reader.
+enum class Input {
+    file,         // always ready
+    a_pipe_held,  // holds the whole input, its writer still there: ready, but never ended
+};
+
+class OutputToASlowReader : public testing::TestWithParam<Input> {};
+
+TEST_P(OutputToASlowReader, IsWaitedForAndAllOfItComes) {
     // Order 5000, every coefficient 1: hundreds of kilobytes out, many times what a pipe holds.
     const std::string in_path =
         testing::TempDir() + "polynom_console_nonblocking_" + std::to_string(getpid()) + ".in";
@@ -186,7 +264,7 @@ TEST(NonBlockingDescriptor, OutputToAReaderThatFallsBehindIsWaitedFor) {
         }
         in << "2 1 1 1\n";
     }
-    const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(in, 0);
     // What the run writes to a blocking descriptor, a file.
     const std::string out_path = in_path + ".out";
@@ -205,6 +283,18 @@ TEST(NonBlockingDescriptor, OutputToAReaderThatFallsBehindIsWaitedFor) {
     ASSERT_GT(expected.size(), std::size_t{256} << 10);
 
     lseek(in, 0, SEEK_SET);
+    Pipe held;
+    if (GetParam() == Input::a_pipe_held) {
+        std::ifstream file(in_path, std::ios::binary);
+        const std::string typed{std::istreambuf_iterator<char>(file),
+                                std::istreambuf_iterator<char>()};
+        ASSERT_LT(typed.size(), std::size_t{16} << 10);  // what any pipe holds
+        ASSERT_EQ(write(held.write_end(), typed.data(), typed.size()),
+                  static_cast<ssize_t>(typed.size()));
+        close(in);
+        in = fcntl(held.read_end(), F_DUPFD_CLOEXEC, 0);
+        held.close_read_end();
+    }
     Pipe output;
     set_non_blocking(output.write_end());
     const pid_t child = start_on(in, output.write_end(), errors.write_end());
@@ -215,6 +305,7 @@ TEST(NonBlockingDescriptor, OutputToAReaderThatFallsBehindIsWaitedFor) {
     errors.close_write_end();
     usleep(100 * 1000);  // the pipe fills, and the program finds it full
     const std::string out = read_to_the_end(output.read_end(), 4096, 200);
+    kill(child, SIGKILL);  // if it stalled
     const std::string err = read_to_the_end(errors.read_end());
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(exit_status(status), 0) << err;
@@ -222,6 +313,12 @@ TEST(NonBlockingDescriptor, OutputToAReaderThatFallsBehindIsWaitedFor) {
     EXPECT_EQ(out.size(), expected.size());
     EXPECT_TRUE(out == expected) << "the output differs from a blocking run's";
 }
+
+INSTANTIATE_TEST_SUITE_P(NonBlockingDescriptor, OutputToASlowReader,
+                         testing::Values(Input::file, Input::a_pipe_held),
+                         [](const testing::TestParamInfo<Input>& info) {
+                             return info.param == Input::file ? "InputAFile" : "InputAPipeHeld";
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The wait for a key on a terminal
@@ -354,12 +451,44 @@ TEST_F(Terminal, KeysTypedBeforeTheWaitDoNotEndIt) {
 
 TEST_F(Terminal, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
     // The key mode must be set, and the keys typed before it dropped, before the text is shown:
-    // a key answered at once must never be dropped with them. The window is short, so try often.
-    for (int round = 0; round < 50; ++round) {
+    // a key answered at once must never be dropped with them. A library of the test's own,
+    // preloaded, makes that setting of the terminal take a second: shown before it, the text
+    // would leave the key that second to arrive and be dropped, however busy the machine.
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_NO_FATAL_FAILURE(restart(polynom_alone));
+        ASSERT_NO_FATAL_FAILURE(restart([] {
+            setenv("LD_PRELOAD", POLYNOM_SLOW_KEY_MODE, 1);
+            polynom_alone();
+        }));
         ASSERT_NO_FATAL_FAILURE(type_ahead_to_the_wait());
         ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("k")) << "the key was dropped";
+    }
+}
+
+// A line as the terminal shows it: its LF as CR LF.
+std::string on_the_terminal(const std::string& line) {
+    return line.substr(0, line.size() - 1) + "\r\n";
+}
+
+TEST_F(Terminal, AMessageStartsALineOfItsOwnOnlyWhereThePromptsLineIsOpen) {
+    const struct {
+        const char* typed;
+        std::string screen;  // after the order's prompt
+    } cases[] = {
+        // The echo of the Enter has ended the prompt's line.
+        {"two\n", "two\r\n" + on_the_terminal(messages::line(messages::not_whole, "two")) +
+                      std::string(order_prompt)},
+        // Ctrl-D on the prompt's line leaves it open.
+        {"\x04", "\r\n" + on_the_terminal(messages::line(messages::input_ended))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_NO_FATAL_FAILURE(restart(polynom_alone));
+        ASSERT_TRUE(await_text(order_prompt)) << shown();
+        ASSERT_NO_FATAL_FAILURE(type(c.typed));
+        const std::string screen = std::string(order_prompt) + c.screen;
+        EXPECT_TRUE(await_text(screen, 0, 2000)) << shown();
+        EXPECT_EQ(shown(), screen);
     }
 }
 

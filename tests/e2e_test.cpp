@@ -361,6 +361,17 @@ TEST(Program, MessagesFollowThePromptsTheyAnswerInOneFile) {
     EXPECT_EQ(r.err, "");
 }
 
+// The columns of a line of UTF-8 text on a terminal, for the characters that these tests quote:
+// each character one, and an ideograph (U+3000 to U+9FFF) two.
+std::size_t columns(const std::string& line) {
+    std::size_t n = 0;
+    for (const char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        n += (b & 0xC0U) == 0x80U ? 0 : (b >= 0xE3 && b <= 0xE9) ? 2 : 1;
+    }
+    return n;
+}
+
 struct Rejection {
     std::string typed_line;
     messages::Text message;
@@ -380,10 +391,18 @@ TEST_P(EachMessageQuotesTheTextItRejectsOnOneShortLine, Run) {
     EXPECT_EQ(r.status, 0);
     const std::string message = messages::line(c.message, c.shown);
     EXPECT_EQ(r.err, native(message));
-    EXPECT_LT(message.size() - 1, 80U) << "a message wider than a console";
+    EXPECT_LT(columns(message) - 1, 80U) << "a message wider than a console";
 }
 
 const std::string long_word(200, 'w');
+
+std::string repeat(std::string_view s, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += s;
+    }
+    return all;
+}
 
 const Rejection rejections[] = {
     {"two", messages::not_whole, "two"},
@@ -404,6 +423,23 @@ const Rejection rejections[] = {
     {"2.5", messages::not_whole, "2.5"},
     {"3abc", messages::not_whole, "3abc"},
     {"2 1-2", messages::not_a_number, "1-2"},
+    // The order's text as typed, not as the number it is.
+    {"+2147483647", messages::too_large_an_order, "+2147483647"},
+    {"02147483647", messages::too_large_an_order, "02147483647"},
+    {"\xef\xbb\xbf-0 2147483647", messages::too_large_an_order, "2147483647"},
+    {"\xef\xbb\xbf+2147483647", messages::too_large_an_order, "+2147483647"},
+    // Taken whole by the extraction and out of range, with or without its point.
+    {"2 2" + std::string(308, '0') + ".", messages::too_large_for_a_double, "20000000000000000..."},
+    // The decimal comma told on the whole token, however long: longer than the head that is
+    // kept, and longer than the buffer, read on as a number is.
+    {"2 " + std::string(318, '0') + "1,5", messages::decimal_comma, "000..."},
+    {"2 1,5" + std::string(70000, '0'), messages::decimal_comma, "1,5..."},
+    // Longer than the head kept, and no number even with a point.
+    {"2 1,5" + std::string(317, '0') + "x", messages::not_a_number,
+     "1,5" + std::string(24, '0') + "..."},
+    // What the user cannot see is shown, and a wide character counts two columns.
+    {"2 1\xef\xbb\xbf", messages::not_a_number, "1?"},
+    {"2 " + repeat("\xe4\xb8\xad", 40), messages::not_a_number, repeat("\xe4\xb8\xad", 13) + "..."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine,
@@ -561,10 +597,20 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
         GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
     }
     // From too little address space to load the program at all (the loader's 127) up to enough
-    // for a whole run: every limit between ends with a message, never with an abort.
+    // for a whole run: every limit between ends with a message, never with an abort. Just above
+    // the loader's limit the C++ runtime has not even had its own memory for exceptions, and a
+    // failed allocation could not be thrown but for the memory that the program holds back: so
+    // that stretch is tried in small steps, once larger ones have found it.
+    const auto start_under = [](int kib) {
+        return run_polynom("", "ulimit -v " + std::to_string(kib) + "; ");
+    };
+    int loads = 2048;
+    while (loads <= 32768 && start_under(loads).status == 127) {
+        loads += 128;
+    }
     int out_of_memory = 0;
-    for (int kib = 2048; kib <= 32768; kib += 128) {
-        const Outcome r = run_polynom("", "ulimit -v " + std::to_string(kib) + "; ");
+    for (int kib = loads - 128; kib <= 32768; kib += 4) {
+        const Outcome r = start_under(kib);
         if (r.status == 127) {
             continue;
         }
@@ -573,7 +619,7 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
             EXPECT_EQ(r.err, messages::line(messages::input_ended));
             break;
         }
-        EXPECT_EQ(r.status, 3) << r.err;
+        ASSERT_EQ(r.status, 3) << r.err;
         EXPECT_EQ(r.err, messages::line(messages::no_memory_to_start));
         ++out_of_memory;
     }
@@ -594,18 +640,34 @@ TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
     if (!limits_apply()) {
         GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
     }
-    // 20 MB on one line, no number in it longer than a character: refused, and its line skipped,
-    // in less memory than the line.
-    std::string run_on;
-    run_on.reserve(20 << 20);
-    for (int i = 0; i < 10 << 20; ++i) {
-        run_on += "1-";
+    // 20 MiB on one line, no number in it longer than a character, or a run of signs, or at the
+    // order's prompt a decimal: refused, and its line skipped, in less memory than the line.
+    const struct {
+        const char* before;  // what the run starts with
+        const char* head;
+        std::string_view piece;  // repeated after the head
+        messages::Text message;
+        std::string shown;
+    } cases[] = {
+        {"2\n", "", "1-", messages::not_a_number, "1-1-1-1-1-1-1-1-1-1-1-1-1-1..."},
+        {"2\n", "", "-", messages::not_a_number, "---------------------------..."},
+        {"", "2.", "5", messages::not_whole, "2.5555555555555555555..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.piece);
+        std::string run_on = c.head;
+        run_on.reserve(20 << 20);
+        while (run_on.size() < (20 << 20)) {
+            run_on += c.piece;
+        }
+        const std::string rest =
+            *c.before != '\0' ? "\n3 2 1\n3 1 0 -1 4\n" : "\n2 3 2 1\n3 1 0 -1 4\n";
+        const Outcome r = run_polynom(c.before + run_on + rest, "ulimit -v 40000; ");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, messages::line(c.message, c.shown));
+        EXPECT_NE(r.out.find("p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"),
+                  std::string::npos);
     }
-    const Outcome r = run_polynom("2\n" + run_on + "\n3 2 1\n3 1 0 -1 4\n", "ulimit -v 40000; ");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, messages::line(messages::not_a_number, "1-1-1-1-1-1-1-1-1-1-1-1-1-1..."));
-    EXPECT_NE(r.out.find("p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"),
-              std::string::npos);
 }
 
 TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {

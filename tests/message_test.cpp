@@ -18,13 +18,36 @@ std::string written(const Message& message) {
     return err.str();
 }
 
-// What no message may break, whatever it quotes: one line, under 80 columns (a UTF-8 character
-// taking one), valid UTF-8 without a control character.
+// The code point of the valid UTF-8 character of `length` bytes at `text`.
+char32_t decoded(const char* text, std::size_t length) {
+    char32_t c = static_cast<unsigned char>(text[0]) & (length == 1 ? 0x7FU : 0x7FU >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        c = c << 6U | (static_cast<unsigned char>(text[k]) & 0x3FU);
+    }
+    return c;
+}
+
+// The columns of the characters that these tests quote: two for the ideographs, the full-width
+// forms and the emoji among them, one for the rest.
+std::size_t columns_of(char32_t c) {
+    const bool wide = (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF60) ||
+                      (c >= 0x1F300 && c <= 0x1F64F);
+    return wide ? 2 : 1;
+}
+
+// Characters that show nothing on a terminal, or reorder the line around them.
+bool invisible(char32_t c) {
+    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+// What no message may break, whatever it quotes: one line, under 80 columns (a wide character
+// taking two), valid UTF-8 without a control character or an invisible one.
 void expect_clean(const std::string& line) {
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(line.back(), '\n');
     std::size_t columns = 0;
-    for (std::size_t i = 0; i + 1 < line.size(); ++columns) {
+    for (std::size_t i = 0; i + 1 < line.size();) {
         const auto lead = static_cast<unsigned char>(line[i]);
         ASSERT_TRUE(lead >= 0x20 && lead != 0x7F && (lead < 0x80 || lead >= 0xC2))
             << "byte " << i << " of " << line;
@@ -35,6 +58,9 @@ void expect_clean(const std::string& line) {
         }
         ASSERT_FALSE(lead == 0xC2 && static_cast<unsigned char>(line[i + 1]) < 0xA0)
             << "a C1 control in " << line;
+        const char32_t c = decoded(&line[i], length);
+        ASSERT_FALSE(invisible(c)) << "an invisible character in " << line;
+        columns += columns_of(c);
         i += length;
     }
     EXPECT_LT(columns, 80U) << line;
@@ -93,19 +119,57 @@ TEST(Message, OutsideTextIsShownSafeAndCutToFitUnder80Columns) {
         {"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80", "?????????"},
         {"\xe2\x82", "??"},
         {"\xff\xfe", "??"},
+        // A lead byte and a good second byte, then a bad one: each byte is shown as '?'.
+        {"\xe2\x82x", "??x"},
+        {"\xf0\x9f\x98x", "???x"},
+        {"\xf0\x9f"
+         "x",
+         "??x"},
         // Valid UTF-8 of every length stays as it is.
         {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        // What shows nothing or reorders the line is shown as '?': a byte order mark, zero-width
+        // and format characters, the line and paragraph separators, the bidirectional controls.
+        {"1\xef\xbb\xbf", "1?"},
+        {"\xef\xbb\xbf"
+         "1",
+         "?1"},
+        {"1\xe2\x80\x8b"
+         "2\xe2\x80\x8f",
+         "1?2?"},                            // U+200B, U+200F
+        {"\xe2\x80\xa8\xe2\x80\xa9", "??"},  // U+2028, U+2029
+        {"abc\xe2\x80\xae"
+         "fed\xe2\x80\xac",
+         "abc?fed?"},  // U+202E, U+202C
+        {"\xe2\x81\xa6"
+         "a\xe2\x81\xa9",
+         "?a?"},                         // U+2066, U+2069
+        {"\xd8\x9c\xe2\x81\xa0", "??"},  // U+061C, U+2060
+        // Their neighbours show: U+200A, U+2010, U+2027, U+202F, U+2070, U+FEFC.
+        {"\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0\xef\xbb\xbc",
+         "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0\xef\xbb\xbc"},
+        // A wide character takes two columns, and the cut counts them so.
+        {repeat("\xe4\xb8\xad", 15), repeat("\xe4\xb8\xad", 15)},
+        {repeat("\xe4\xb8\xad", 16), repeat("\xe4\xb8\xad", 13) + "..."},
+        {repeat("\xe4\xb8\xad", 40), repeat("\xe4\xb8\xad", 13) + "..."},
+        {"a" + repeat("\xe4\xb8\xad", 15), "a" + repeat("\xe4\xb8\xad", 13) + "..."},
+        {repeat("\xe4\xb8\xad", 14) + "ab", repeat("\xe4\xb8\xad", 14) + "ab"},
+        {repeat("\xef\xbc\x95", 16), repeat("\xef\xbc\x95", 13) + "..."},  // full-width 5
+        {repeat("\xf0\x9f\x98\x80", 16), repeat("\xf0\x9f\x98\x80", 13) + "..."},
+        {"\xe3\x80\x80" + std::string(28, 'a'), "\xe3\x80\x80" + std::string(28, 'a')},
+        {"\xe3\x80\x80" + std::string(29, 'a'), "\xe3\x80\x80" + std::string(25, 'a') + "..."},
+        // Half-width forms take one.
+        {repeat("\xef\xbd\xa1", 30), repeat("\xef\xbd\xa1", 30)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.quoted);
-        const std::string line = written(Message{"", c.quoted, not_a_number, '"'});
+        const std::string line = written(Message{"", c.quoted, not_a_number, true});
         EXPECT_EQ(line, complaint(c.shown));
         expect_clean(line);
     }
 }
 
 TEST(Message, ArgumentsAreQuotedByTheSameRules) {
-    const std::string tail = "'; see 'polynom --help'\n";
+    const std::string tail = "\"; see \"polynom --help\"\n";
     const struct {
         std::string argument;
         std::string shown;
@@ -119,8 +183,8 @@ TEST(Message, ArgumentsAreQuotedByTheSameRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
         const std::string line =
-            written(Message{"unexpected argument ", c.argument, "; see 'polynom --help'", '\''});
-        EXPECT_EQ(line, "polynom: unexpected argument '" + c.shown + tail);
+            written(Message{"unexpected argument ", c.argument, "; see \"polynom --help\"", true});
+        EXPECT_EQ(line, "polynom: unexpected argument \"" + c.shown + tail);
         expect_clean(line);
     }
 }

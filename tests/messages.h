@@ -37,7 +37,8 @@ inline constexpr Text reader_quit{"cannot write standard output: the program rea
 inline constexpr Text no_memory_for_coefficients{"not enough memory for the coefficients"};
 inline constexpr Text no_memory_for_a_long_number{"not enough memory for a number this long"};
 inline constexpr Text no_memory_to_start{"not enough memory to start"};
-inline constexpr Text unexpected_argument{"unexpected argument '", "'; see 'polynom --help'", true};
+inline constexpr Text unexpected_argument{"unexpected argument \"", "\"; see \"polynom --help\"",
+                                          true};
 
 // The start of the message's line, up to its variable part.
 inline std::string lead(const Text& text) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -494,6 +495,10 @@ TEST(ReadWhole, ATokenIsANumberExactlyWhenTheExtractionTakesAllOfIt) {
                           "+5", "+.5e+3", "-0", "inf", "-inf", "nan", "-nan", "0x10", "1,5"}) {
         tokens.emplace_back(s);
     }
+    const std::string beyond_a_double = "2" + std::string(308, '0');
+    for (const char* end : {".", ".0", ".e1", "e"}) {
+        tokens.push_back(beyond_a_double + end);
+    }
     for (const std::string& s : tokens) {
         const Reading<double> d =
             live_streams_are_the_reference ? extract<double>(s) : scan<double>(s);
@@ -510,24 +515,48 @@ TEST(ReadWhole, ATokenIsANumberExactlyWhenTheExtractionTakesAllOfIt) {
 }
 
 TEST(ReadWhole, ANumbersTextBeyondItsRangeIsToldApart) {
+    const std::string beyond_a_double = "2" + std::string(308, '0');
     const struct {
-        const char* text;
+        std::string text;
         text::Verdict as_int;
         text::Verdict as_double;
     } cases[] = {
         {"99999999999", text::Verdict::out_of_range, text::Verdict::number},
+        {"+2147483648", text::Verdict::out_of_range, text::Verdict::number},
         {"-2147483649", text::Verdict::out_of_range, text::Verdict::number},
         {"1e400", text::Verdict::not_a_number, text::Verdict::out_of_range},
         {"-1e400", text::Verdict::not_a_number, text::Verdict::out_of_range},
         {"1e400x", text::Verdict::not_a_number, text::Verdict::not_a_number},
         {"1e+", text::Verdict::not_a_number, text::Verdict::not_a_number},
         {"-", text::Verdict::not_a_number, text::Verdict::not_a_number},
+        // Taken whole by the extraction, which fails as it does on the digits alone.
+        {beyond_a_double, text::Verdict::out_of_range, text::Verdict::out_of_range},
+        {beyond_a_double + ".", text::Verdict::not_a_number, text::Verdict::out_of_range},
+        {beyond_a_double + ".0", text::Verdict::not_a_number, text::Verdict::out_of_range},
+        {"-.", text::Verdict::not_a_number, text::Verdict::not_a_number},
+        {".", text::Verdict::not_a_number, text::Verdict::not_a_number},
+        {"", text::Verdict::not_a_number, text::Verdict::not_a_number},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(read_whole<int>(c.text).what, c.as_int);
         EXPECT_EQ(read_whole<double>(c.text).what, c.as_double);
     }
+}
+
+TEST(ReadWhole, AnEmptyRangeIsNotANumberAndNothingAroundItIsRead) {
+    // One that starts a heap block, where a look before it is a read out of bounds, and one
+    // with no storage at all.
+    const std::unique_ptr<char[]> block(new char[1]{'7'});
+    const char* none = nullptr;
+    double d = 1;
+    int i = 1;
+    EXPECT_EQ(text::read_whole(block.get(), block.get(), d), text::Verdict::not_a_number);
+    EXPECT_EQ(text::read_whole(block.get(), block.get(), i), text::Verdict::not_a_number);
+    EXPECT_EQ(text::read_whole(none, none, d), text::Verdict::not_a_number);
+    EXPECT_EQ(text::read_whole(none, none, i), text::Verdict::not_a_number);
+    EXPECT_EQ(d, 1);
+    EXPECT_EQ(i, 1);
 }
 
 TEST(NumberDifferential, FormattingMatchesStreamInsertion) {

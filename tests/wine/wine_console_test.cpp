@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "messages.h"
 #include "pseudo_terminal.h"
 #include "worked_example.h"
 
@@ -200,7 +201,7 @@ class WineConsole : public PseudoTerminal {
   protected:
     // Starts polynom.exe under Wine on a new terminal, large enough that the console never
     // scrolls.
-    void start_polynom() {
+    void start_polynom(const std::vector<std::string>& arguments = {}) {
         const std::string exe = environment("POLYNOM_EXE");
         const std::string wine = environment("POLYNOM_WINE");
         // Never the user's own prefix: the build's, which the test run names.
@@ -220,7 +221,9 @@ class WineConsole : public PseudoTerminal {
                 // The console's code page 437, in which 0xE0 is the letter alpha.
                 setenv("LC_ALL", "C.UTF-8", 1);
                 setenv("TERM", "xterm", 1);
-                exec_program(wine, {exe});
+                std::vector<std::string> all{exe};
+                all.insert(all.end(), arguments.begin(), arguments.end());
+                exec_program(wine, all);
             },
             size);
     }
@@ -407,6 +410,66 @@ TEST_F(WineConsole, AWordAtAPromptIsReportedAndTheSamePromptAskedAgain) {
     EXPECT_EQ(lines[1].rfind("polynom: ", 0), 0U) << lines[1];
     EXPECT_EQ(dialogue(),
               std::string(order_prompt) + "two\n" + lines[1] + "\n" + std::string(order_prompt));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the console is read through its code page, these are turned into the digits, the minus
+// and the blank that they look like ("best fit"), and would be stored as numbers; read as the
+// text typed, each is refused whole, as it is from a file.
+TEST_F(WineConsole, LookAlikesOfNumbersAreRefusedWholeAndNothingIsStored) {
+    const char* const look_alikes[] = {
+        "\xef\xbc\x95",  // U+FF15, a full-width 5
+        "\xe2\x88\x92"
+        "1",                                     // U+2212, the minus sign
+        "\xe2\x81\xb5",                          // U+2075, a superscript 5
+        "1e\xef\xbc\x91",                        // 1e and a full-width 1
+        "\xef\xbc\x91\xef\xbc\x8e\xef\xbc\x95",  // a full-width 1.5
+        "3\xe3\x80\x80"
+        "4",            // U+3000, the ideographic space, between
+        "caf\xc3\xa9",  // text the code page cannot all show
+    };
+    ASSERT_NO_FATAL_FAILURE(start_polynom());
+    ASSERT_TRUE(await_the_first_prompt()) << screen_.text();
+    type("2\r");
+    const std::string prompt = "Enter [ 2 ] = ";
+    ASSERT_TRUE(await_prompt(prompt)) << screen_.text();
+    for (const char* typed : look_alikes) {
+        SCOPED_TRACE(typed);
+        std::string message = messages::line(messages::not_a_number, typed);
+        message.pop_back();  // its line end
+        type(std::string(typed) + "\r");
+        ASSERT_TRUE(await_on_screen(message)) << screen_.text();
+        ASSERT_TRUE(await_screen([&](const std::string& text) {
+            return text.size() >= prompt.size() &&
+                   text.compare(text.size() - prompt.size(), prompt.size(), prompt) == 0 &&
+                   text.find(message) < text.rfind(prompt);
+        })) << "the same prompt not asked again: "
+            << screen_.text();
+    }
+    // Only what follows is stored.
+    type("3 2 1\r2 1 1 1\r");
+    ASSERT_TRUE(await_on_screen(wait_text)) << screen_.text();
+    EXPECT_NE(dialogue().find("= (3)*x^2 + (2)*x^1 + (1)\n(1)*x^2 + (1)*x^1 + (1)\n"),
+              std::string::npos)
+        << dialogue();
+    type("q");
+    const int status = ended_within(end_ms);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// An argument that the code page cannot show is quoted as typed, from the wide command line.
+TEST_F(WineConsole, AnArgumentIsQuotedAsTyped) {
+    ASSERT_NO_FATAL_FAILURE(start_polynom({"caf\xc3\xa9"}));
+    std::string message = messages::line(messages::unexpected_argument, "caf\xc3\xa9");
+    message.pop_back();  // its line end
+    EXPECT_TRUE(await_on_screen(message, first_start_ms)) << screen_.text();
+    const int status = ended_within(end_ms);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 4);
 }
 
 }  // namespace
