@@ -76,10 +76,10 @@ TextIn::TextIn(ByteSource& source, std::size_t buffer_size)
 
 void TextIn::place_unread() {
     const std::size_t unread = end_ - begin_;
-    std::size_t start = matching_start(buffer_.data(), taken_ - unread);
-    if (start + unread > buffer_.size()) {
-        start = 0;  // no room to place them: the buffer is full, and grows
-    }
+    // They lie where a read put them, placed so, or a whole number of pages further on: moved
+    // back by whole pages, they always fit; a buffer that has just grown to twice its size has a
+    // page to spare for them wherever it now lies.
+    const std::size_t start = matching_start(buffer_.data(), taken_ - unread);
     if (start != begin_) {
         std::memmove(buffer_.data() + start, buffer_.data() + begin_, unread);
         begin_ = start;
