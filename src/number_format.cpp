@@ -1,6 +1,7 @@
 // Numbers written as the standard streams write them, and why the fast path is exact.
 #include "number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <charconv>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "digit_words.h"
 
@@ -75,6 +77,37 @@ constexpr bool floor_log10_pow2_agrees() {
 }
 static_assert(least_log_exponent <= DBL_MIN_EXP - 2 && DBL_MAX_EXP - 1 <= most_log_exponent);
 static_assert(floor_log10_pow2_agrees());
+
+// What the binary exponent e of a value in [1e-16, 1e27) tells at once: its decimal exponent is
+// k = floor(e * log10 2), or k + 1 where the value is at least the start of the next decade, and
+// each has its scale. One entry for each e, so that all of it comes in one load, without a
+// dependent one.
+struct Decade {
+    double next_start;  // the double nearest to 10^(k + 1)
+    double scale;       // the double nearest to 10^(5 - k)
+    double next_scale;  // the double nearest to 10^(4 - k)
+    int exponent;       // k
+};
+constexpr int least_binary_exponent = -54;  // of 1e-16
+constexpr int most_binary_exponent = 89;    // of the doubles below 1e27
+
+constexpr std::array<Decade, most_binary_exponent - least_binary_exponent + 1> make_decades() {
+    std::array<Decade, most_binary_exponent - least_binary_exponent + 1> decades{};
+    for (int e = least_binary_exponent; e <= most_binary_exponent; ++e) {
+        const int k = floor_log10_pow2(e);
+        // At either end one of the two scales is never taken (the value would lie outside the
+        // range): it is clamped into the table.
+        const auto scale = [](int s) {
+            constexpr int last = static_cast<int>(std::size(scales)) - 1;
+            return scales[std::min(std::max(s - least_scale, 0), last)];
+        };
+        decades[static_cast<std::size_t>(e - least_binary_exponent)] =
+            Decade{decade_starts[k + 1 - least_decade], scale(5 - k), scale(4 - k), k};
+    }
+    return decades;
+}
+constexpr std::array<Decade, most_binary_exponent - least_binary_exponent + 1> decades =
+    make_decades();
 
 // Writes the six digits of `digits` (100000 to 999999), the first of decimal exponent `exponent`
 // (-99 to 99), as "%g" does with precision 6: trailing zeros dropped, fixed notation for
@@ -147,12 +180,14 @@ char* format_double(char* out, double value) {
         }
         return format_exactly(out, value);  // tiny, huge, infinite or not a number
     }
-    // The decimal exponent: floor(log10 m), from the binary one (m is normal here). The binary
-    // exponent e gives floor(e * log10 2) or one less, and the table tells which.
+    // The decimal exponent: floor(log10 m), from the binary one (m is normal here), which gives
+    // floor(e * log10 2) or one more, and the scale that goes with it.
     const int binary_exponent = static_cast<int>(bits >> 52 & 0x7ff) - 1023;
-    int exponent = floor_log10_pow2(binary_exponent);
-    exponent += magnitude >= decade_starts[exponent + 1 - least_decade] ? 1 : 0;
-    const double scaled = magnitude * scales[5 - exponent - least_scale];  // 10^-21 to 10^21
+    const Decade& decade =
+        decades[static_cast<std::size_t>(binary_exponent - least_binary_exponent)];
+    const bool next = magnitude >= decade.next_start;
+    int exponent = decade.exponent + (next ? 1 : 0);
+    const double scaled = magnitude * (next ? decade.next_scale : decade.scale);
     // scaled is below 10^7 here, and in [100000, 1000000) exactly when its whole part is. There
     // its units in the last place are 2^-36 or more, so that scaled * 2^36 is an integer, held
     // exactly: its top bits are the whole part, the 36 below it the fraction. The rounding is
