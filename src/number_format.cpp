@@ -91,23 +91,23 @@ struct Decade {
 constexpr int least_binary_exponent = -54;  // of 1e-16
 constexpr int most_binary_exponent = 89;    // of the doubles below 1e27
 
-constexpr std::array<Decade, most_binary_exponent - least_binary_exponent + 1> make_decades() {
-    std::array<Decade, most_binary_exponent - least_binary_exponent + 1> decades{};
-    for (int e = least_binary_exponent; e <= most_binary_exponent; ++e) {
-        const int k = floor_log10_pow2(e);
+using Decades = std::array<Decade, most_binary_exponent - least_binary_exponent + 1>;
+
+constexpr Decades make_decades() {
+    Decades table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const int k = floor_log10_pow2(least_binary_exponent + static_cast<int>(i));
         // At either end one of the two scales is never taken (the value would lie outside the
         // range): it is clamped into the table.
         const auto scale = [](int s) {
             constexpr int last = static_cast<int>(std::size(scales)) - 1;
             return scales[std::min(std::max(s - least_scale, 0), last)];
         };
-        decades[static_cast<std::size_t>(e - least_binary_exponent)] =
-            Decade{decade_starts[k + 1 - least_decade], scale(5 - k), scale(4 - k), k};
+        table[i] = Decade{decade_starts[k + 1 - least_decade], scale(5 - k), scale(4 - k), k};
     }
-    return decades;
+    return table;
 }
-constexpr std::array<Decade, most_binary_exponent - least_binary_exponent + 1> decades =
-    make_decades();
+constexpr Decades decades = make_decades();
 
 // Writes the six digits of `digits` (100000 to 999999), the first of decimal exponent `exponent`
 // (-99 to 99), as "%g" does with precision 6: trailing zeros dropped, fixed notation for
