@@ -61,20 +61,57 @@ inline Word digits_word(unsigned value, int& count) {
     return eight_digits_word(value) >> (8 * (8 - count));
 }
 
-// Writes the eight characters of `word` to out[0] ... out[7]. The test of the byte order is
-// decided by the compiler.
-inline void store_word(char* out, Word word) {
+// A word as memory holds it: the first character in the lowest byte on either byte order. The
+// test of the byte order is decided by the compiler.
+inline Word in_memory_order(Word word) {
     const Word one = 1;
     unsigned char lowest_first = 0;
     std::memcpy(&lowest_first, &one, 1);
-    if (lowest_first != 1) {
-        Word reversed = 0;
-        for (int i = 0; i < 8; ++i) {
-            reversed = reversed << 8 | (word >> (8 * i) & 0xff);
-        }
-        word = reversed;
+    if (lowest_first == 1) {
+        return word;
     }
+    Word reversed = 0;
+    for (int i = 0; i < 8; ++i) {
+        reversed = reversed << 8 | (word >> (8 * i) & 0xff);
+    }
+    return reversed;
+}
+
+// Writes the eight characters of `word` to out[0] ... out[7].
+inline void store_word(char* out, Word word) {
+    word = in_memory_order(word);
     std::memcpy(out, &word, sizeof word);
+}
+
+// The eight characters in[0] ... in[7] as a word.
+inline Word load_word(const char* in) {
+    Word word = 0;
+    std::memcpy(&word, in, sizeof word);
+    return in_memory_order(word);
+}
+
+// How many zero bits end and start a word that is not 0.
+inline int trailing_zero_bits(Word word) {
+#if defined(__GNUC__)
+    return __builtin_ctzll(word);
+#else
+    int count = 0;
+    for (; (word & 1) == 0; word >>= 1) {
+        ++count;
+    }
+    return count;
+#endif
+}
+inline int leading_zero_bits(Word word) {
+#if defined(__GNUC__)
+    return __builtin_clzll(word);
+#else
+    int count = 0;
+    for (; (word >> 63) == 0; word <<= 1) {
+        ++count;
+    }
+    return count;
+#endif
 }
 
 }  // namespace text::detail

@@ -1,12 +1,10 @@
-// Numbers read and written as the standard streams do, and why the fast paths are exact.
+// Numbers read as the standard streams read them, and why the fast paths are exact.
 #include "number_text.h"
 
-#include <array>
-#include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -61,6 +59,125 @@ const char* read_decimal(const char* first, const char* last, double& value) {
     return result.ptr;
 }
 
+// The common coefficient, [sign] digits [. digits] with at most 19 digits and white space after
+// it, read a word at a time: its digits make an exact 64-bit mantissa, the value mantissa /
+// 10^fraction digits, rounded once. Anything else is left to fast_float, which rounds alike.
+
+using detail::Word;
+
+constexpr Word each_byte(unsigned char byte) {
+    return Word{byte} * 0x0101010101010101;
+}
+
+// How many of the eight digit values in `values` (a character less '0' in each byte, the first
+// lowest) are those of digits, from the first on: a byte that is 10 or more gets its high bit set
+// by adding 0x76, or had it. The carry out of such a byte reaches only the bytes after it.
+int leading_digits(Word values) {
+    const Word not_digits = ((values + each_byte(0x76)) | values) & each_byte(0x80);
+    return not_digits == 0 ? 8 : detail::trailing_zero_bits(not_digits) / 8;
+}
+
+// The number whose eight decimal digits are the bytes of `values`, the first lowest: pairs, then
+// pairs of pairs, by multiplications.
+std::uint32_t eight_digits_value(Word values) {
+    values = values * 10 + (values >> 8);  // bytes 0, 2, 4 and 6: two digits each
+    constexpr Word pairs = 0x000000ff000000ff;
+    constexpr Word high = Word{1} << 32;
+    return static_cast<std::uint32_t>(((values & pairs) * (100 + 1000000 * high) +
+                                       ((values >> 16) & pairs) * (1 + 10000 * high)) >>
+                                      32);
+}
+
+constexpr std::uint64_t powers_of_ten[] = {1,      10,      100,      1000,     10000,
+                                           100000, 1000000, 10000000, 100000000};
+constexpr int max_mantissa_digits = 19;  // 10^19 - 1 < 2^64
+
+// Takes the digits from `p` on into `mantissa`, counting them in `count`; returns where they end,
+// or where more than max_mantissa_digits have been taken (the mantissa is then no longer exact).
+inline const char* take_digits(const char* p, const char* last, std::uint64_t& mantissa,
+                               int& count) {
+    while (last - p >= 8) {
+        const Word values = detail::load_word(p) ^ each_byte('0');
+        const int digits = leading_digits(values);
+        if (digits == 0) {
+            return p;
+        }
+        // The digits moved to the high end of the word, behind zeros.
+        mantissa =
+            mantissa * powers_of_ten[digits] + eight_digits_value(values << (64 - 8 * digits));
+        count += digits;
+        p += digits;
+        if (digits < 8 || count > max_mantissa_digits) {
+            return p;
+        }
+    }
+    for (; p != last && is_digit(*p); ++p) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++count;
+    }
+    return p;
+}
+
+// The double nearest to mantissa / 10^fraction, negated where `negative`, as strtod rounds it;
+// false where that needs more than these two exact steps:
+// - Clinger's: where the mantissa and 10^fraction are both doubles exactly (at most 2^53 and
+//   10^22), the quotient of two doubles is rounded once, as is the exact value;
+// - Eisel and Lemire's, as fast_float's from_chars takes it for a mantissa of at most 19 digits:
+//   a product with a 128-bit power of five, exact unless it says that it is not.
+bool exact_double(bool negative, std::uint64_t mantissa, int fraction, double& value) {
+#if FLT_EVAL_METHOD == 0  // each operation rounded to double, not to a wider type
+    constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static_assert(max_mantissa_digits <= 22, "so that every power of ten here is exact");
+    if (mantissa <= std::uint64_t{1} << 53) {
+        const double quotient = static_cast<double>(mantissa) / exact_powers[fraction];
+        value = negative ? -quotient : quotient;
+        return true;
+    }
+#endif
+#if defined(POLYNOM_EISEL_LEMIRE)
+    using binary = fast_float::binary_format<double>;
+    const fast_float::adjusted_mantissa rounded =
+        fast_float::compute_float<binary>(-fraction, mantissa);
+    if (rounded.power2 < 0) {  // never for these powers, 10^-19 to 10^0, but checked
+        return false;
+    }
+    const std::uint64_t bits = rounded.mantissa |
+                               static_cast<std::uint64_t>(rounded.power2)
+                                   << binary::mantissa_explicit_bits() |
+                               (negative ? std::uint64_t{1} : 0) << 63;
+    std::memcpy(&value, &bits, sizeof value);
+    return true;
+#else
+    return false;
+#endif
+}
+
+// The common coefficient read whole where it is followed by white space: returns where the white
+// space starts, or null (nothing stored) where the text is anything else.
+const char* read_common_decimal(const char* first, const char* last, double& value) {
+    const char* p = first;
+    const bool negative = p != last && *p == '-';
+    if (p != last && is_sign(*p)) {
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    int count = 0;
+    p = take_digits(p, last, mantissa, count);
+    int fraction = 0;
+    if (p != last && *p == '.') {
+        const int whole = count;
+        p = take_digits(p + 1, last, mantissa, count);
+        fraction = count - whole;
+    }
+    if (count == 0 || count > max_mantissa_digits || p == last || !is_space(*p) ||
+        !exact_double(negative, mantissa, fraction, value)) {
+        return nullptr;
+    }
+    return p;
+}
+
 }  // namespace
 
 ScanResult scan_int(const char* first, const char* last, bool at_end, int& value) {
@@ -98,36 +215,17 @@ ScanResult scan_double(const char* first, const char* last, bool at_end, double&
         value = parsed;
         return {end, Scan::ok};
     }
+    // Otherwise the extraction takes characters for as long as they can still become a number,
+    // and stores a value only where they are one.
+    NumberPrefix prefix(false);
     const char* p = first;
-    if (p != last && is_sign(*p)) {
+    while (p != last && prefix.take(*p)) {
         ++p;
-    }
-    bool mantissa_digits = false;
-    bool point = false;
-    const char* exponent = nullptr;  // just past the 'e' and its sign, if there is one
-    while (p != last) {
-        const char c = *p;
-        if (is_digit(c)) {
-            mantissa_digits = mantissa_digits || exponent == nullptr;
-            ++p;
-        } else if (c == '.' && !point && exponent == nullptr) {
-            point = true;
-            ++p;
-        } else if ((c == 'e' || c == 'E') && exponent == nullptr && mantissa_digits) {
-            ++p;
-            if (p != last && is_sign(*p)) {
-                ++p;
-            }
-            exponent = p;
-        } else {
-            break;
-        }
     }
     if (p == last && !at_end) {
         return {p, Scan::more};
     }
-    const bool well_formed = mantissa_digits && (exponent == nullptr || exponent != p);
-    if (!well_formed || !to_double(first, p, value)) {
+    if (!prefix.complete() || !to_double(first, p, value)) {
         return {p, Scan::bad};
     }
     return {p, Scan::ok};
@@ -186,6 +284,9 @@ const char* read_before_space(const char* first, const char* last, int& value) {
 }
 
 const char* read_before_space(const char* first, const char* last, double& value) {
+    if (const char* space = read_common_decimal(first, last, value)) {
+        return space;
+    }
     double read = 0.0;
     const char* end = read_decimal(first, last, read);
     if (end == nullptr || end == last || !is_space(*end)) {
@@ -199,188 +300,38 @@ bool NumberPrefix::take(char c) {
     const bool digit = is_digit(c);
     const bool sign = is_sign(c);
     const bool e = c == 'e' || c == 'E';
+    State next = dead;
     switch (state_) {
         case start:
-            state_ = digit ? mantissa : sign ? signed_start : c == '.' ? point : dead;
+            next = digit ? mantissa : sign ? signed_start : c == '.' ? point : dead;
             break;
         case signed_start:
-            state_ = digit ? mantissa : c == '.' ? point : dead;
+            next = digit ? mantissa : c == '.' ? point : dead;
             break;
         case point:
-            state_ = digit ? fraction : dead;
+            next = digit ? fraction : dead;
             break;
         case mantissa:
-            state_ = digit ? mantissa : c == '.' ? fraction : e ? integer : dead;
+            next = digit ? mantissa : c == '.' ? fraction : e ? integer : dead;
             break;
         case fraction:
-            state_ = digit ? fraction : e ? integer : dead;
+            next = digit ? fraction : e ? integer : dead;
             break;
         case integer:
-            state_ = digit ? integer_digits : sign ? integer_signed : dead;
+            next = digit ? integer_digits : sign ? integer_signed : dead;
             break;
         case integer_signed:
         case integer_digits:
-            state_ = digit ? integer_digits : dead;
+            next = digit ? integer_digits : dead;
             break;
-        case dead:
+        case dead:  // never the state: a character refused is not taken
             break;
     }
-    return state_ != dead;
-}
-
-namespace {
-
-// The exactly rounded conversion, printf's "%.6g".
-char* format_exactly(char* out, double value) {
-#if defined(__cpp_lib_to_chars)
-    return std::to_chars(out, out + max_number_chars, value, std::chars_format::general, 6).ptr;
-#else
-    const int size = std::snprintf(out, max_number_chars, "%.6g", value);
-    return out + (size > 0 ? size : 0);
-#endif
-}
-
-// The doubles nearest to 10^-21 ... 10^21, the scales of the values formatted below. From 10^0 up
-// each is its power of ten exactly (5^22 < 2^53, so up to 10^22 they are doubles); below 10^0
-// each is within half a unit in its last place, a relative 2^-53, of its power.
-constexpr int least_scale = -21;
-constexpr double scales[] = {1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13,
-                             1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,
-                             1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,
-                             1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,
-                             1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21};
-
-// The doubles nearest to 10^-16 ... 10^27: where the decimal exponent of a value goes up by one.
-constexpr int least_decade = -16;
-constexpr double decade_starts[] = {
-    1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2,
-    1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27};
-
-constexpr std::array<unsigned char, 100> make_pair_zeros() {
-    std::array<unsigned char, 100> zeros{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        zeros[i] = i == 0 ? 2 : (i % 10 == 0 ? 1 : 0);
+    if (next == dead) {
+        return false;
     }
-    return zeros;
-}
-
-// How many zeros end the two digits of 0 to 99: 2 for 00, 1 for 10, 20 ... 90, else none.
-constexpr std::array<unsigned char, 100> pair_zeros = make_pair_zeros();
-
-// Writes the six digits of `digits` (100000 to 999999), the first of decimal exponent `exponent`
-// (-99 to 99), as "%g" does with precision 6: trailing zeros dropped, fixed notation for
-// exponents from -4 to 5, d.ddddde+XX otherwise. Whole words are written, up to 16 bytes from
-// `out` on.
-char* write_general(char* out, bool negative, unsigned digits, int exponent) {
-    using detail::pair_word;
-    using detail::store_word;
-    using detail::Word;
-    // The three pairs of digits, each from the fraction left by the one before: 429497 / 2^32 is
-    // 1/10^4 closely enough for every number of six digits.
-    std::uint64_t fraction = std::uint64_t{digits} * 429497;
-    const auto high = static_cast<unsigned>(fraction >> 32);
-    fraction = (fraction & 0xffffffff) * 100;
-    const auto middle = static_cast<unsigned>(fraction >> 32);
-    fraction = (fraction & 0xffffffff) * 100;
-    const auto low = static_cast<unsigned>(fraction >> 32);
-    const Word six = pair_word(high) | pair_word(middle) << 16 | pair_word(low) << 32;
-    const int zeros = low != 0      ? pair_zeros[low]
-                      : middle != 0 ? 2 + pair_zeros[middle]
-                                    : 4 + pair_zeros[high];
-    const int count = 6 - zeros;  // the digits written, 1 to 6
-    *out = '-';
-    out += negative ? 1 : 0;
-    const Word point = detail::char_word('.');
-    if (exponent >= 0 && exponent < 6) {  // ddd.ddd, the point after exponent + 1 digits
-        const int whole = 8 * (exponent + 1);
-        store_word(
-            out, (six & ((Word{1} << whole) - 1)) | point << whole | (six >> whole) << (whole + 8));
-        return out + (count > exponent + 1 ? count + 1 : exponent + 1);
-    }
-    if (exponent < 0 && exponent >= -4) {  // 0.000ddd
-        store_word(out, detail::word_of("0.000000"));
-        store_word(out + 1 - exponent, six);
-        return out + 1 - exponent + count;
-    }
-    store_word(out, (six & 0xff) | point << 8 | (six >> 8) << 16);  // d.ddddde+XX
-    out += count > 1 ? count + 1 : 1;
-    const auto magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-    store_word(out, detail::char_word('e') | detail::char_word(exponent < 0 ? '-' : '+') << 8 |
-                        pair_word(magnitude) << 16);
-    return out + 4;
-}
-
-}  // namespace
-
-// Six significant digits, rounded as printf rounds the exact value of the double (to nearest, a
-// tie to even), come from one multiplication: the value's magnitude m times p, the double nearest
-// to 10^s (s = 5 - e, e the decimal exponent of m), gives y, the double nearest to m * p. Let
-// x = m * 10^s, whose nearest integer the six digits are. With p = 10^s (1 + d) and y =
-// m * p (1 + d'), where |d| <= 2^-53 (d = 0 from s = 0 up) and |d'| <= 2^-53, y is within
-// x * 2^-52 (1 + 2^-54) of x, less than 2^-32 where y < 10^6. Which integer is nearest to x
-// depends only on which side of each halfway point k + 1/2 x lies; where y is at least 2^-30 from
-// every one of them, x lies on the same side of each as y, and y's nearest integer is x's. Where
-// y lies in [100000, 1000000), x lies there too, or just below 100000, where its six digits
-// round up to 1000000, the same text as y's 100000, or just at or above 1000000, where y rounds
-// up to it too: the text 1000000 and 100000 with the next exponent share. So an estimate of the
-// decimal exponent that is off by one costs only the exactly rounded conversion, which also
-// takes the y near a halfway point (the ties among them) and values too large or small to scale
-// so.
-char* format_double(char* out, double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const double magnitude = std::fabs(value);
-    if (!(magnitude >= 1e-16 && magnitude < 1e27)) {
-        if (magnitude == 0.0) {
-            *out = '-';
-            out += std::signbit(value) ? 1 : 0;
-            *out = '0';
-            return out + 1;
-        }
-        return format_exactly(out, value);  // tiny, huge, infinite or not a number
-    }
-    // The decimal exponent: floor(log10 m), from the binary one (m is normal here). The binary
-    // exponent e gives floor(e * log10 2) or one less, and the table tells which.
-    const int binary_exponent = static_cast<int>(bits >> 52 & 0x7ff) - 1023;
-    int exponent = (binary_exponent * 78913) >> 18;  // floor(e * log10 2) for |e| < 1600
-    exponent += magnitude >= decade_starts[exponent + 1 - least_decade] ? 1 : 0;
-    const double scaled = magnitude * scales[5 - exponent - least_scale];  // 10^-21 to 10^21
-    // scaled is below 10^7 here, and in [100000, 1000000) exactly when its whole part is.
-    const auto whole = static_cast<unsigned>(scaled);
-    const double fraction = scaled - whole;  // exact, and so is fraction + 0.5
-    constexpr double near_half = 0x1p-30;
-    if (whole - 100000 >= 900000 || std::fabs(fraction - 0.5) < near_half) {
-        return format_exactly(out, value);
-    }
-    // Rounded by arithmetic, not by a comparison, which the compiler would make a branch that
-    // goes either way as often: the whole part of fraction + 0.5 is 1 just where fraction > 0.5.
-    // (The cast's usual faults, a negative value or one a hair below a half, cannot arise: the
-    // fraction is in [0, 1), far from a half, and the sum exact.)
-    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
-    unsigned digits = whole + static_cast<unsigned>(fraction + 0.5);
-    if (digits == 1000000) {
-        digits = 100000;
-        ++exponent;
-    }
-    return write_general(out, (bits >> 63) != 0, digits, exponent);
-}
-
-char* format_int(char* out, int value) {
-    auto magnitude = static_cast<unsigned>(value);
-    if (value < 0) {
-        magnitude = 0U - magnitude;
-        *out++ = '-';
-    }
-    int count = 0;
-    if (magnitude < 100000000) {
-        detail::store_word(out, detail::digits_word(magnitude, count));
-        return out + count;
-    }
-    // Nine or ten digits: the first one or two, then eight.
-    detail::store_word(out, detail::digits_word(magnitude / 100000000, count));
-    detail::store_word(out + count, detail::eight_digits_word(magnitude % 100000000));
-    return out + count + 8;
+    state_ = next;
+    return true;
 }
 
 }  // namespace text

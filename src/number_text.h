@@ -46,13 +46,20 @@ const char* read_before_space(const char* first, const char* last, double& value
 
 // Whether text taken one character at a time is still the prefix of a number that the extraction
 // takes whole: [sign] digits for an int; for a double, [sign] digits [. digits] [e [sign] digits]
-// with a digit before or after the point. Once it cannot, no more text will make it one.
+// with a digit before or after the point. Once it cannot, no more text will make it one. The one
+// grammar of both: the scan of a double takes text for as long as this accepts it, and the reader
+// of a token holds text only while this does.
 class NumberPrefix {
   public:
     explicit NumberPrefix(bool whole_number) : state_(whole_number ? integer : start) {}
 
-    // False once the text taken so far, `c` included, can no longer become such a number.
+    // Takes `c` where the text taken so far, `c` included, can still become such a number;
+    // otherwise returns false and leaves what was taken as it was, and no more is to be taken.
     bool take(char c);
+    // Whether the text taken so far is such a number already.
+    [[nodiscard]] bool complete() const {
+        return state_ == mantissa || state_ == fraction || state_ == integer_digits;
+    }
 
   private:
     enum State : unsigned char {
@@ -64,7 +71,7 @@ class NumberPrefix {
         integer,         // [sign] digits to come: an int, or the exponent after the e
         integer_signed,  // its sign
         integer_digits,  // its digits
-        dead,
+        dead,            // where a refused character would lead, never the state
     };
     State state_;
 };

@@ -38,6 +38,10 @@ std::string write_failure();
 // The process's own set-up for a run, called once, first thing.
 void set_up_process();
 
+// Asks the system to back [block, block + bytes), whole huge pages aligned to one, with huge
+// pages where it has them (Linux's transparent huge pages); elsewhere it does nothing.
+void offer_huge_pages(void* block, std::size_t bytes);
+
 // The program's arguments after its name, as UTF-8 text: on Windows taken from the wide command
 // line, so that text the code page cannot show arrives as typed.
 std::vector<std::string> arguments(int argc, char* argv[]);

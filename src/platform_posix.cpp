@@ -2,6 +2,7 @@
 // write(2), and the wait for a key in the terminal's key mode, its settings put back however the
 // wait ends.
 #include <poll.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -89,6 +90,16 @@ void set_up_process() {
     // A file-size limit (ulimit -f) makes a write fail with EFBIG, reported as any write error,
     // rather than end the program silently by SIGXFSZ.
     signal(SIGXFSZ, SIG_IGN);
+}
+
+void offer_huge_pages(void* block, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    // Advice only: where the system has no huge pages to give, the block keeps small ones.
+    static_cast<void>(madvise(block, bytes, MADV_HUGEPAGE));
+#else
+    static_cast<void>(block);
+    static_cast<void>(bytes);
+#endif
 }
 
 std::vector<std::string> arguments(int argc, char* argv[]) {

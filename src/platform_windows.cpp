@@ -202,6 +202,9 @@ std::string write_failure() {
 
 void set_up_process() {}
 
+// Windows gives large pages only to a process with the privilege to lock memory.
+void offer_huge_pages(void* /*block*/, std::size_t /*bytes*/) {}
+
 std::vector<std::string> arguments(int argc, char* argv[]) {
     // The system's array of the wide arguments, given back however this ends.
     struct Free {

@@ -62,20 +62,20 @@ T ask(Console& con, Prompt prompt, std::string_view (*problem)(const TextIn::Rej
 // Storage for `count` coefficients, all 0. A count beyond what a vector can hold is a storage
 // request that cannot be met, as std::bad_alloc says, not a length_error: the run reports both
 // the same way, with one catch.
-std::vector<double> zeros(int count) {
+Coefficients zeros(int count) {
     if (count < 0) {
         throw std::length_error("a polynomial cannot have a negative number of coefficients");
     }
     const auto size = static_cast<std::size_t>(count);
-    if (size > std::vector<double>().max_size()) {
+    if (size > Coefficients().max_size()) {
         throw std::bad_alloc();
     }
-    return std::vector<double>(size);
+    return Coefficients(size);
 }
 
 // Gives the storage back at once; clear() would keep it.
-void release(std::vector<double>& storage) {
-    std::vector<double>().swap(storage);
+void release(Coefficients& storage) {
+    Coefficients().swap(storage);
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ void polynom::EnterKoef(Console& con) {
     // beyond that it grows eightfold with the values typed, up to the count, so that a huge
     // order typed by mistake costs little until its coefficients come.
     const auto count = static_cast<std::size_t>(n);
-    std::vector<double> entered;
+    Coefficients entered;
     entered.reserve(std::min(count, std::size_t{1} << 20));
     for (text::Countdown i(n - 1); i.value() >= 0; i.step()) {
         const auto value = ask<double>(
@@ -155,12 +155,17 @@ double polynom::EnterX(Console& con) {
         con, [&] { con.out << " -> Enter X : "; }, coefficient_problem);
 }
 
-// Each term loop runs on the exponent that it writes, as text and as the count of the loop.
+// Each term loop runs on the exponent that it writes, as text and as the count of the loop, and
+// writes with a writer of its own, so that its state stays in registers.
 void polynom::ShowPoly(TextOut& out) const {
-    for (text::Countdown i(std::max(n - 1, 0)); i.value() > 0; i.step()) {
-        out.put('(', at(i.value()), ")*x^", i, " + ");
+    {
+        const Values values(koef);
+        TextOut::Writer terms(out);
+        for (text::Countdown i(std::max(n - 1, 0)); i.value() > 0; i.step()) {
+            terms.put('(', values[i.value()], ")*x^", i, " + ");
+        }
+        terms.put('(', n > 0 ? values[0] : 0.0, ')');
     }
-    out.put('(', n > 0 ? at(0) : 0.0, ')');
     out.endl();
 }
 
@@ -169,21 +174,28 @@ void polynom::CalculatePoh(TextOut& out) const {
     if (n < 2) {
         out << "(0)";  // a constant, or nothing at all: the derivative is 0
     } else {
+        const Values values(koef);
+        TextOut::Writer terms(out);
         for (text::Countdown e(n - 2); e.value() > 0; e.step()) {  // from the term of x^(e + 1)
             const int i = e.value() + 1;
-            out.put('(', static_cast<double>(i) * at(i), ")*x^", e, " + ");
+            terms.put('(', static_cast<double>(i) * values[i], ")*x^", e, " + ");
         }
-        out.put('(', at(1), ')');
+        terms.put('(', values[1], ')');
     }
     out.endl();
 }
 
 void polynom::CalculatePer(TextOut& out) const {
     out << " -> Pervisna = ";
-    for (text::Countdown e(n); e.value() > 1; e.step()) {  // from the term of x^(e - 1)
-        out.put('(', at(e.value() - 1) / static_cast<double>(e.value()), ")*x^", e, " + ");
+    {
+        const Values values(koef);
+        TextOut::Writer terms(out);
+        for (text::Countdown e(n); e.value() > 1; e.step()) {  // from the term of x^(e - 1)
+            terms.put('(', values[e.value() - 1] / static_cast<double>(e.value()), ")*x^", e,
+                      " + ");
+        }
+        terms.put('(', n > 0 ? values[0] : 0.0, ")*x");
     }
-    out.put('(', n > 0 ? at(0) : 0.0, ")*x");
     out.endl();
 }
 

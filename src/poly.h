@@ -5,9 +5,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "coefficient_storage.h"
 #include "text_stream.h"
 
 struct Console;
+
+// A polynomial's coefficients, in storage that large arrays take with few page faults.
+using Coefficients = std::vector<double, storage::Allocator<double>>;
 
 // koef[i] is the coefficient of x^i for i < n; the leading coefficient stays even when it is 0.
 class polynom {
@@ -59,14 +63,24 @@ class polynom {
 
   private:
     polynom(const polynom& source, int count);  // source's coefficients in room for count
-    [[nodiscard]] double at(int i) const {
-        return koef.empty() ? 0.0 : koef[static_cast<std::size_t>(i)];
-    }
+    // The coefficients as a loop over them reads them, from a local copy of where they are: the
+    // coefficient of x^i, 0 while they are all still 0.
+    class Values {
+      public:
+        explicit Values(const Coefficients& koef) : data_(koef.empty() ? nullptr : koef.data()) {}
+        double operator[](int i) const {
+            return data_ == nullptr ? 0.0 : data_[static_cast<std::size_t>(i)];
+        }
+
+      private:
+        const double* data_;
+    };
+    [[nodiscard]] double at(int i) const { return Values(koef)[i]; }
     template <class Op>
     polynom& combine(const polynom& other, Op op);
 
-    int n = 0;                 // number of coefficients: the degree plus one
-    std::vector<double> koef;  // n values, or none while they are all still 0
+    int n = 0;          // number of coefficients: the degree plus one
+    Coefficients koef;  // n values, or none while they are all still 0
 };
 
 #endif  // POLYNOM_POLY_H

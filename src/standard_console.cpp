@@ -81,8 +81,10 @@ bool prepare_process() {
 Console& standard_console() {
     static StandardInput source;
     static StandardOutput sink;
+    // Reads and writes of a megabyte: a file of coefficients costs few system calls, and the
+    // output is flushed before each read only as often.
     static TextOut out(sink, std::size_t{1} << 20);
-    static TextIn in(source);
+    static TextIn in(source, std::size_t{1} << 20);
     static Console console = [] {
         in.tie(&out);
         return Console{in, out, platform::error_stream(), platform::one_terminal(),

@@ -2,6 +2,7 @@
 #include "text_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <type_traits>
@@ -19,17 +20,41 @@ void StreamSink::write(const char* data, std::size_t size) {
     }
 }
 
+namespace {
+
+// The kernel copies a buffer to or from a file slowest where the buffer's offset in its page is a
+// little past the file offset's; placed at the same offset, never. A page here is 4 KiB, the
+// least of the systems the program runs on (their larger pages are multiples of it).
+constexpr std::size_t page = 4096;
+
+// Where in storage from `base` on text is placed that is to be written at, or read from, the
+// stream offset `offset`: the same offset in its page.
+std::size_t matching_start(const char* base, std::size_t offset) {
+    return (offset - reinterpret_cast<std::uintptr_t>(base)) % page;
+}
+
+}  // namespace
+
 TextOut::TextOut(ByteSink& sink, std::size_t buffer_size)
-    : sink_(sink), buffer_(std::max(buffer_size, least_buffer_size)) {}
+    : sink_(sink),
+      storage_(std::max(buffer_size, least_buffer_size) + page),
+      size_(std::max(buffer_size, least_buffer_size)) {
+    place();
+}
+
+void TextOut::place() {
+    buffer_ = storage_.data() + matching_start(storage_.data(), sent_);
+}
 
 TextOut& TextOut::write_long(std::string_view s) {
     flush();
-    if (s.size() > buffer_.size()) {
+    if (s.size() > size_) {
         line_open_ = s.back() != '\n';
         sent_ += s.size();
         sink_.write(s.data(), s.size());
+        place();
     } else {
-        std::memcpy(buffer_.data(), s.data(), s.size());
+        std::memcpy(buffer_, s.data(), s.size());
         used_ = s.size();
     }
     return *this;
@@ -41,22 +66,32 @@ void TextOut::flush() {
         used_ = 0;  // a failed write loses the text rather than writing it twice
         line_open_ = buffer_[size - 1] != '\n';
         sent_ += size;
-        sink_.write(buffer_.data(), size);
+        sink_.write(buffer_, size);
+        place();
     }
 }
 
 TextIn::TextIn(ByteSource& source, std::size_t buffer_size)
-    : source_(source), buffer_(std::max<std::size_t>(buffer_size, 16)) {}
+    : source_(source), buffer_(std::max<std::size_t>(buffer_size, 16) + page) {}
+
+void TextIn::place_unread() {
+    const std::size_t unread = end_ - begin_;
+    // They lie where a read put them, placed so, or a whole number of pages further on: moved
+    // back by whole pages, they always fit; a buffer that has just grown to twice its size has a
+    // page to spare for them wherever it now lies.
+    const std::size_t start = matching_start(buffer_.data(), taken_ - unread);
+    if (start != begin_) {
+        std::memmove(buffer_.data() + start, buffer_.data() + begin_, unread);
+        begin_ = start;
+        end_ = start + unread;
+    }
+}
 
 bool TextIn::fill() {
     if (at_end_) {
         return false;
     }
-    if (begin_ != 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-    }
+    place_unread();
     if (end_ == buffer_.size()) {
         // One number longer than the buffer: twice the room, or the lack of it told as such.
         constexpr const char* too_long = "not enough memory for a number this long";
@@ -68,6 +103,7 @@ bool TextIn::fill() {
         } catch (const std::bad_alloc&) {
             throw number_too_long(too_long);
         }
+        place_unread();
     }
     if (tied_ != nullptr) {
         tied_->flush();
@@ -79,6 +115,7 @@ bool TextIn::fill() {
         return false;
     }
     end_ += got;
+    taken_ += got;
     if (!start_checked_) {
         check_start();
     }
@@ -102,6 +139,7 @@ void TextIn::check_start() {
         const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
         at_end_ = got == 0;
         end_ += got;
+        taken_ += got;
     }
     start_checked_ = true;
     for (const std::string_view mark : utf16_marks) {

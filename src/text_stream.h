@@ -71,45 +71,65 @@ class TextOut {
     explicit TextOut(ByteSink& sink, std::size_t buffer_size = std::size_t{1} << 16);
 
     TextOut& operator<<(std::string_view s) {
-        if (buffer_.size() - used_ < s.size()) {
+        if (size_ - used_ < s.size()) {
             return write_long(s);
         }
-        std::memcpy(buffer_.data() + used_, s.data(), s.size());
+        std::memcpy(buffer_ + used_, s.data(), s.size());
         used_ += s.size();
         return *this;
     }
-    TextOut& operator<<(char c) {
-        if (used_ == buffer_.size()) {
-            flush();
-        }
-        buffer_[used_++] = c;
-        return *this;
-    }
-    TextOut& operator<<(int value) {
-        make_room(text::max_number_chars);
-        used_ = static_cast<std::size_t>(text::format_int(buffer_.data() + used_, value) -
-                                         buffer_.data());
-        return *this;
-    }
-    TextOut& operator<<(double value) {
-        make_room(text::max_number_chars);
-        used_ = static_cast<std::size_t>(text::format_double(buffer_.data() + used_, value) -
-                                         buffer_.data());
-        return *this;
-    }
+    TextOut& operator<<(char c) { return put(c); }
+    TextOut& operator<<(int value) { return put(value); }
+    TextOut& operator<<(double value) { return put(value); }
 
     // Writes the pieces (characters, string literals, ints, doubles and countdowns) in turn, as
     // a chain of << writes them (a countdown as its value), after a single check for room.
     template <class... Pieces>
     TextOut& put(const Pieces&... pieces) {
-        constexpr std::size_t most = (room_for<Pieces>() + ...);
-        static_assert(most <= least_buffer_size, "too long for one check");
-        make_room(most);
-        char* end = buffer_.data() + used_;
-        ((end = append(end, pieces)), ...);
-        used_ = static_cast<std::size_t>(end - buffer_.data());
+        Writer(*this).put(pieces...);
         return *this;
     }
+
+    // Writes pieces as put() does, for a loop of many: where the buffered text ends is held by
+    // the writer, a local of the loop (kept in registers), instead of being loaded from the
+    // stream and stored back at every piece. Nothing else writes to the stream while a writer
+    // lives; what it wrote is the stream's when it is gone.
+    class Writer {
+      public:
+        explicit Writer(TextOut& out)
+            : out_(out), end_(out.buffer_ + out.used_), limit_(out.buffer_ + out.size_) {}
+        ~Writer() { out_.used_ = static_cast<std::size_t>(end_ - out_.buffer_); }
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        Writer(Writer&&) = delete;
+        Writer& operator=(Writer&&) = delete;
+
+        template <class... Pieces>
+        void put(const Pieces&... pieces) {
+            constexpr std::size_t most = (room_for<Pieces>() + ...);
+            static_assert(most <= least_buffer_size, "too long for one check");
+            if (static_cast<std::size_t>(limit_ - end_) < most) {
+                flush();
+            }
+            char* end = end_;
+            ((end = append(end, pieces)), ...);
+            end_ = end;
+        }
+
+      private:
+        // The stream's flush; a write that fails loses the buffered text, as there.
+        void flush() {
+            out_.used_ = static_cast<std::size_t>(end_ - out_.buffer_);
+            end_ = out_.buffer_;
+            out_.flush();
+            end_ = out_.buffer_;  // placed anew
+            limit_ = end_ + out_.size_;
+        }
+
+        TextOut& out_;
+        char* end_;
+        char* limit_;
+    };
 
     // Ends the line and flushes, as std::endl does.
     void endl() {
@@ -157,14 +177,14 @@ class TextOut {
     static char* append(char* end, double value) { return text::format_double(end, value); }
 
     TextOut& write_long(std::string_view s);
-    void make_room(std::size_t size) {
-        if (buffer_.size() - used_ < size) {
-            flush();
-        }
-    }
+    // Places the empty buffer in its storage so that the next write's text starts in its page
+    // where the output's offset does in the file's.
+    void place();
 
     ByteSink& sink_;
-    std::vector<char> buffer_;
+    std::vector<char> storage_;  // the buffer and a page more
+    std::size_t size_;           // the buffer's
+    char* buffer_ = nullptr;     // in storage_
     std::size_t used_ = 0;
     bool line_open_ = false;  // of what has gone to the sink
     std::size_t sent_ = 0;    // bytes handed to the sink
@@ -237,10 +257,15 @@ class TextIn {
     // input_ended for UTF-16 text, which cannot be read as numbers.
     void check_start();
 
+    // Keeps the unread bytes where the next read's bytes start in their page where the input's
+    // offset does in the file's.
+    void place_unread();
+
     ByteSource& source_;
-    std::vector<char> buffer_;
+    std::vector<char> buffer_;  // the buffer and a page more
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::size_t taken_ = 0;  // bytes the source has given, what a file's offset is
     bool at_end_ = false;
     bool start_checked_ = false;
     TextOut* tied_ = nullptr;

@@ -381,6 +381,96 @@ TEST(NumberDifferential, ScanningMatchesStreamExtraction) {
     }
 }
 
+// What a run's coefficients mostly are, [sign] digits [. digits] with up to twenty digits, and
+// the hard cases of reading them exactly: ties between two doubles, mantissas about 2^53 and
+// 2^64, zeros, nineteen digits and twenty.
+std::vector<std::string> coefficient_texts() {
+    std::mt19937_64 random(20261225);
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      "+0.",
+                                      ".0",
+                                      "-.5",
+                                      "+1.5",
+                                      "5.",
+                                      "9007199254740992",
+                                      "9007199254740993",  // 2^53 + 1, a tie
+                                      "9007199254740995",
+                                      "4503599627370496.5",  // 2^52 + 1/2, a tie
+                                      "0.1",
+                                      "0.30000000000000004",
+                                      "9999999999999999999",
+                                      "18446744073709551615",
+                                      "18446744073709551616",
+                                      "0.0000000000000000001",
+                                      "00000000000000000001",
+                                      "1234567890123456789.",
+                                      "-123.45678901234567"};
+    std::uniform_int_distribution<int> length(0, 20);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_real_distribution<double> coefficient(-1000.0, 1000.0);
+    char buffer[64];
+    for (int i = 0; i < 200000; ++i) {
+        std::string s = i % 3 == 0 ? "" : i % 3 == 1 ? "-" : "+";
+        const int whole = length(random);
+        const int fraction = length(random) % (21 - whole + 1);
+        for (int d = 0; d < whole; ++d) {
+            s += static_cast<char>('0' + digit(random));
+        }
+        if (fraction > 0 || i % 5 == 0) {
+            s += '.';
+        }
+        for (int d = 0; d < fraction; ++d) {
+            s += static_cast<char>('0' + digit(random));
+        }
+        texts.push_back(s);
+        if (!s.empty() && i % 7 == 0) {  // a character next to the digits put in
+            s[static_cast<std::size_t>(random()) % s.size()] = i % 2 == 0 ? '/' : ':';
+            texts.push_back(s);
+        }
+        // A coefficient as the benchmark writes them, and the ties halfway between two doubles
+        // with few decimals: k + 1/2 above 2^52, k + 1/4 and k + 3/4 above 2^51, and the
+        // integers halfway between doubles above 2^53, with their neighbours.
+        std::snprintf(buffer, sizeof buffer, "%.17g", coefficient(random));
+        texts.emplace_back(buffer);
+        const std::uint64_t k = random();
+        std::snprintf(buffer, sizeof buffer, "%llu.5",
+                      static_cast<unsigned long long>((k >> 12) | (1ULL << 52)));
+        texts.emplace_back(buffer);
+        std::snprintf(buffer, sizeof buffer, "%llu.%s",
+                      static_cast<unsigned long long>((k >> 13) | (1ULL << 51)),
+                      k % 2 == 0 ? "25" : "75");
+        texts.emplace_back(buffer);
+        const std::uint64_t odd = (k >> 11) | (1ULL << 53) | 1;  // 2^53 to 2^54: ulp 2
+        const std::uint64_t halfway = odd << (k % 11);
+        for (const std::uint64_t v : {halfway, halfway - 1, halfway + 1}) {
+            std::snprintf(buffer, sizeof buffer, "%llu", static_cast<unsigned long long>(v));
+            texts.emplace_back(buffer);
+        }
+    }
+    return texts;
+}
+
+// The reader's common case against the extraction (or, where the streams are not the reference,
+// against fast_float's reading of the token whole): the same value, bit for bit.
+TEST(ReadBeforeSpace, CommonCoefficientsReadAsTheExtractionReadsThem) {
+    for (const std::string& s : coefficient_texts()) {
+        double read = 0;
+        const bool taken = shortcut_reads(s, read);
+        const Reading<double> extracted = extract<double>(s);
+        const WholeReading<double> whole = read_whole<double>(s);
+        const bool number = live_streams_are_the_reference
+                                ? extracted.ok && extracted.taken == s.size()
+                                : whole.what == text::Verdict::number;
+        const double expected = live_streams_are_the_reference ? extracted.value : whole.value;
+        // A plus sign and more than 19 digits is left to the reader's slower path.
+        ASSERT_TRUE(taken ? number : !number || s[0] == '+') << '"' << s << '"';
+        ASSERT_TRUE(!taken || std::memcmp(&read, &expected, sizeof read) == 0)
+            << '"' << s << "\" " << std::hexfloat << read << " against " << expected;
+    }
+}
+
 // Every token of up to six characters from the characters that matter to a number's form.
 std::vector<std::string> short_tokens() {
     const std::string alphabet = "10.e+-x,";

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "coefficient_storage.h"
 #include "dialogue.h"
 #include "exit_status.h"
 #include "messages.h"
@@ -82,6 +85,40 @@ TEST(PolynomLines, PolynomialDerivativeAndAntiderivative) {
         EXPECT_EQ(shown(p, &polynom::CalculatePer), c.antiderivative);
         EXPECT_EQ(coefficients(p), c.lowest_first) << "printing changed the polynomial";
     }
+}
+
+// Long lines through the smallest buffer, flushed many times inside each line, read as the plain
+// stream chain writes them.
+TEST(PolynomLines, LongLinesThroughTheSmallestBufferAreWhole) {
+    std::vector<double> lowest_first;
+    for (int i = 0; i < 500; ++i) {
+        lowest_first.push_back(i % 7 == 0 ? 0.0 : (i - 250) * 1.25e-3);
+    }
+    const polynom p = from(lowest_first);
+    std::ostringstream expected;
+    const auto terms = [&](const char* start, int high, auto value, const char* last) {
+        expected << start;
+        for (int e = high; e > 0; --e) {
+            expected << '(' << value(e) << ")*x^" << e << " + ";
+        }
+        expected << '(' << value(0) << ')' << last << '\n';
+    };
+    const auto at = [&](int i) { return lowest_first[static_cast<std::size_t>(i)]; };
+    terms("", 499, at, "");
+    terms(
+        " -> Pohidna = ", 498, [&](int e) { return (e + 1) * at(e + 1); }, "");
+    expected << " -> Pervisna = ";
+    for (int e = 500; e > 1; --e) {
+        expected << '(' << at(e - 1) / e << ")*x^" << e << " + ";
+    }
+    expected << '(' << at(0) << ")*x\n";
+    std::ostringstream written;
+    StreamSink sink(written);
+    TextOut out(sink, TextOut::least_buffer_size);
+    p.ShowPoly(out);
+    p.CalculatePoh(out);
+    p.CalculatePer(out);
+    EXPECT_EQ(written.str(), expected.str());
 }
 
 TEST(PolynomLines, OverflowingDerivativeIsWrittenAsInfinity) {
@@ -207,6 +244,45 @@ TEST(PolynomCopies, MovesLeaveTheSourceEmpty) {
     target = std::move(moved);
     EXPECT_EQ(coefficients(target), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(moved.GetN(), 0);  // NOLINT(bugprone-use-after-move)
+}
+
+#if defined(__linux__)
+// The flags of the mapping that holds `address`, as the kernel lists them ("rd wr mr ... hg").
+std::string mapping_flags(const void* address) {
+    std::ifstream maps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(maps, line);) {
+        unsigned long long first = 0;
+        unsigned long long last = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx ", &first, &last) == 2) {
+            inside = first <= at && at < last;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line;
+        }
+    }
+    return "";
+}
+#endif
+
+// Blocks from below a huge page to several: each holds what is put in it and goes back as it
+// came; from a huge page up each starts on one and, on Linux, is offered to the system for them.
+TEST(CoefficientStorage, LargeBlocksStartOnAHugePageAndAreOfferedForThem) {
+    constexpr std::size_t huge_page = std::size_t{2} << 20;
+    for (const std::size_t bytes :
+         {std::size_t{8}, huge_page - 8, huge_page, huge_page + 8, 5 * huge_page + 24}) {
+        SCOPED_TRACE(bytes);
+        auto* block = static_cast<char*>(storage::allocate(bytes));
+        block[0] = 1;
+        block[bytes - 1] = 2;
+        if (bytes >= huge_page) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % huge_page, 0U);
+#if defined(__linux__)
+            EXPECT_NE(mapping_flags(block).find(" hg"), std::string::npos) << mapping_flags(block);
+#endif
+        }
+        storage::release(block, bytes);
+    }
 }
 
 TEST(PolynomConstruction, CountOfZeros) {

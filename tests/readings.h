@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "number_text.h"
 
@@ -83,20 +84,31 @@ WholeReading<T> read_whole(const std::string& s) {
 }
 
 // The reader's shortcut on the text followed by white space: where it takes a number, the text
-// up to the white space it stops at is that number, read whole.
+// up to the white space it stops at is that number, read whole. The text is held in storage of
+// its own size, so that a sanitizer sees any read past its end.
 template <class T>
 bool shortcut_agrees(const std::string& s) {
-    const std::string spaced = s + ' ';
+    std::vector<char> spaced(s.begin(), s.end());
+    spaced.push_back(' ');
     T value{};
-    const char* space =
-        text::read_before_space(spaced.data(), spaced.data() + spaced.size(), value);
-    if (space == nullptr) {
+    const char* end = text::read_before_space(spaced.data(), spaced.data() + spaced.size(), value);
+    if (end == nullptr) {
         return true;
     }
     const WholeReading<T> whole =
-        read_whole<T>(spaced.substr(0, static_cast<std::size_t>(space - spaced.data())));
-    return text::is_space(*space) && whole.what == text::Verdict::number &&
+        read_whole<T>(std::string(spaced.data(), static_cast<std::size_t>(end - spaced.data())));
+    return text::is_space(*end) && whole.what == text::Verdict::number &&
            std::memcmp(&value, &whole.value, sizeof value) == 0;
+}
+
+// The shortcut's reading of the text followed by white space: the value, where it takes all of
+// the text.
+template <class T>
+bool shortcut_reads(const std::string& s, T& value) {
+    std::vector<char> spaced(s.begin(), s.end());
+    spaced.push_back('\n');
+    const char* last = spaced.data() + spaced.size();
+    return text::read_before_space(spaced.data(), last, value) == last - 1;
 }
 
 #endif  // POLYNOM_TESTS_READINGS_H

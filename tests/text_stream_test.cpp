@@ -1,6 +1,8 @@
 // TextIn and TextOut: numbers across buffer boundaries, flushing before a wait, failing sinks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -247,6 +249,67 @@ TEST(TextIn, SkipLineDropsThroughTheNextLineEnd) {
         EXPECT_EQ(v, 5);
         d.in.skip_line();  // to the end of the input
         EXPECT_THROW(d.in.read(v), input_ended);
+    }
+}
+
+// A file read or written through the streams, which notes every copy whose memory starts in its
+// page elsewhere than the file's offset does: the kernel's copy of those is the slow one.
+class PageCheckedFile : public ByteSource, public ByteSink {
+  public:
+    explicit PageCheckedFile(std::string text) : text_(std::move(text)) {}
+
+    std::size_t read(char* data, std::size_t size) override {
+        const std::size_t n = std::min({size, 1 + offset_ % 5000, text_.size() - offset_});
+        check(data);
+        text_.copy(data, n, offset_);
+        offset_ += n;
+        return n;
+    }
+    void write(const char* data, std::size_t size) override {
+        check(data);
+        text_.append(data, size);
+        offset_ += size;
+    }
+
+    std::string text_;
+    int misplaced = 0;
+
+  private:
+    void check(const char* data) {
+        misplaced += (reinterpret_cast<std::uintptr_t>(data) - offset_) % 4096 != 0 ? 1 : 0;
+    }
+    std::size_t offset_ = 0;
+};
+
+TEST(TextStreams, ReadsAndWritesStartInTheirPageWhereTheFileOffsetDoes) {
+    std::string numbers;
+    for (int i = 0; i < 20000; ++i) {
+        numbers += std::to_string(i * 7919 % 100003) + (i % 9 == 0 ? "\n" : " ");
+    }
+    numbers += "-0." + std::string(30000, '1') + '\n';  // longer than a buffer: it grows
+    for (const std::size_t buffer : {16, 1000, 1 << 16}) {
+        PageCheckedFile in_file(numbers);
+        PageCheckedFile out_file("");
+        TextIn in(in_file, buffer);
+        TextOut out(out_file, buffer);
+        in.tie(&out);
+        double value = 0;
+        int count = 0;
+        while (!in.ended()) {
+            try {
+                ASSERT_TRUE(in.read(value));
+            } catch (const input_ended&) {
+                break;
+            }
+            out.put('(', value, ") ");
+            if (++count % 13 == 0) {
+                out.endl();
+            }
+        }
+        out.flush();
+        EXPECT_EQ(count, 20001) << buffer;
+        EXPECT_EQ(in_file.misplaced, 0) << buffer;
+        EXPECT_EQ(out_file.misplaced, 0) << buffer;
     }
 }
 

@@ -1,0 +1,34 @@
+// Coefficient storage: a block of a huge page or more aligned to huge pages and offered to the
+// system for them; anything smaller as any other storage.
+#include "coefficient_storage.h"
+
+#include "platform.h"
+
+namespace storage {
+namespace {
+
+// The huge pages of x86-64 and of most systems with them. Only whole ones inside a block are
+// offered, so that a block never takes more memory than its own size.
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+constexpr std::align_val_t huge_page_alignment{huge_page};
+
+}  // namespace
+
+void* allocate(std::size_t bytes) {
+    if (bytes < huge_page) {
+        return ::operator new(bytes);
+    }
+    void* block = ::operator new(bytes, huge_page_alignment);
+    platform::offer_huge_pages(block, bytes / huge_page * huge_page);
+    return block;
+}
+
+void release(void* block, std::size_t bytes) noexcept {
+    if (bytes < huge_page) {
+        ::operator delete(block);
+    } else {
+        ::operator delete(block, huge_page_alignment);
+    }
+}
+
+}  // namespace storage
