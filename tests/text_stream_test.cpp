@@ -363,6 +363,9 @@ TEST(TextOut, PiecesAfterOneCheckMatchTheStreamChain) {
         const int other = i % 5 == 0 ? -2147483647 - 1 : -i;
         out.put('(', koef, ")*x^", exponent, " + ", other, ' ');
         expected << '(' << koef << ")*x^" << i << " + " << other << ' ';
+        // A deferred double: the value that it computes when written.
+        out.put('(', deferred([koef] { return koef / 7; }), ')');
+        expected << '(' << koef / 7 << ')';
         exponent.step();
     }
     out.put(-2147483647 - 1, '(', -1.7976931348623157e308, ')');
@@ -395,6 +398,7 @@ TEST(TextOut, NumbersAtEveryOffsetOfTheBufferStayInsideIt) {
         for (const double value : doubles) {
             each([&](double v) { out << v; }, value);
             each([&](double v) { out.put(v); }, value);
+            each([&](double v) { out.put(deferred([v] { return v; })); }, value);
         }
         for (const int value : ints) {
             each([&](int v) { out << v; }, value);
