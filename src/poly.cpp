@@ -156,13 +156,24 @@ double polynom::EnterX(Console& con) {
 }
 
 // Each term loop runs on the exponent that it writes, as text and as the count of the loop, and
-// writes with a writer of its own, so that its state stays in registers.
+// writes with a writer of its own, so that its state stays in registers. It walks its values
+// with a pointer (a Descent) and has the writer read each only once there is room for its term,
+// so that no value is held across the check for room.
+polynom::Descent polynom::descent(int top) const {
+    static constexpr double zero = 0.0;
+    if (koef.empty()) {
+        return Descent{&zero, 0};
+    }
+    return Descent{koef.data() + top, 1};
+}
+
 void polynom::ShowPoly(TextOut& out) const {
     {
         const Values values(koef);
+        Descent value = descent(std::max(n - 1, 0));
         TextOut::Writer terms(out);
-        for (text::Countdown i(std::max(n - 1, 0)); i.value() > 0; i.step()) {
-            terms.put('(', values[i.value()], ")*x^", i, " + ");
+        for (text::Countdown i(std::max(n - 1, 0)); i.value() > 0; i.step(), value.next()) {
+            terms.put('(', deferred([here = value.here] { return *here; }), ")*x^", i, " + ");
         }
         terms.put('(', n > 0 ? values[0] : 0.0, ')');
     }
@@ -175,10 +186,13 @@ void polynom::CalculatePoh(TextOut& out) const {
         out << "(0)";  // a constant, or nothing at all: the derivative is 0
     } else {
         const Values values(koef);
+        Descent value = descent(n - 1);
         TextOut::Writer terms(out);
-        for (text::Countdown e(n - 2); e.value() > 0; e.step()) {  // from the term of x^(e + 1)
+        for (text::Countdown e(n - 2); e.value() > 0; e.step(), value.next()) {  // from x^(e + 1)
             const int i = e.value() + 1;
-            terms.put('(', static_cast<double>(i) * values[i], ")*x^", e, " + ");
+            terms.put('(',
+                      deferred([i, here = value.here] { return static_cast<double>(i) * *here; }),
+                      ")*x^", e, " + ");
         }
         terms.put('(', values[1], ')');
     }
@@ -189,10 +203,13 @@ void polynom::CalculatePer(TextOut& out) const {
     out << " -> Pervisna = ";
     {
         const Values values(koef);
+        Descent value = descent(std::max(n - 1, 0));
         TextOut::Writer terms(out);
-        for (text::Countdown e(n); e.value() > 1; e.step()) {  // from the term of x^(e - 1)
-            terms.put('(', values[e.value() - 1] / static_cast<double>(e.value()), ")*x^", e,
-                      " + ");
+        for (text::Countdown e(n); e.value() > 1; e.step(), value.next()) {  // from x^(e - 1)
+            const int i = e.value();
+            terms.put('(',
+                      deferred([i, here = value.here] { return *here / static_cast<double>(i); }),
+                      ")*x^", e, " + ");
         }
         terms.put('(', n > 0 ? values[0] : 0.0, ")*x");
     }

@@ -76,6 +76,14 @@ class polynom {
         const double* data_;
     };
     [[nodiscard]] double at(int i) const { return Values(koef)[i]; }
+    // Where a loop from the coefficient of x^top down finds each value: for values all still 0,
+    // one 0 that it never leaves.
+    struct Descent {
+        const double* here;
+        std::ptrdiff_t step;
+        void next() { here -= step; }
+    };
+    [[nodiscard]] Descent descent(int top) const;
     template <class Op>
     polynom& combine(const polynom& other, Op op);
 

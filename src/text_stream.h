@@ -66,6 +66,18 @@ class StreamSink : public ByteSink {
     std::ostream& out_;
 };
 
+// A double that a TextOut writer computes only once it has made room for it, so that a loop need
+// not hold the double across that check: a flush there is a call, and no register keeps a double
+// across a call, while an integer or a pointer it keeps.
+template <class Compute>
+struct Deferred {
+    Compute compute;
+};
+template <class Compute>
+Deferred<Compute> deferred(Compute compute) {
+    return Deferred<Compute>{compute};
+}
+
 class TextOut {
   public:
     explicit TextOut(ByteSink& sink, std::size_t buffer_size = std::size_t{1} << 16);
@@ -82,8 +94,9 @@ class TextOut {
     TextOut& operator<<(int value) { return put(value); }
     TextOut& operator<<(double value) { return put(value); }
 
-    // Writes the pieces (characters, string literals, ints, doubles and countdowns) in turn, as
-    // a chain of << writes them (a countdown as its value), after a single check for room.
+    // Writes the pieces (characters, string literals, ints, doubles, deferred doubles and
+    // countdowns) in turn, as a chain of << writes them (a countdown as its value, a deferred
+    // double as the value it computes), after a single check for room.
     template <class... Pieces>
     TextOut& put(const Pieces&... pieces) {
         Writer(*this).put(pieces...);
@@ -151,6 +164,11 @@ class TextOut {
 
   private:
     template <class Piece>
+    struct is_deferred : std::false_type {};
+    template <class Compute>
+    struct is_deferred<Deferred<Compute>> : std::true_type {};
+
+    template <class Piece>
     static constexpr std::size_t room_for() {
         if constexpr (std::is_array_v<Piece>) {
             return sizeof(Piece) - 1;  // a string literal, without its terminator
@@ -159,7 +177,7 @@ class TextOut {
 
         } else {
             static_assert(std::is_same_v<Piece, int> || std::is_same_v<Piece, double> ||
-                          std::is_same_v<Piece, text::Countdown>);
+                          is_deferred<Piece>::value || std::is_same_v<Piece, text::Countdown>);
             return text::max_number_chars;
         }
     }
@@ -175,6 +193,10 @@ class TextOut {
     static char* append(char* end, const text::Countdown& count) { return count.write(end); }
     static char* append(char* end, int value) { return text::format_int(end, value); }
     static char* append(char* end, double value) { return text::format_double(end, value); }
+    template <class Compute>
+    static char* append(char* end, const Deferred<Compute>& value) {
+        return text::format_double(end, value.compute());
+    }
 
     TextOut& write_long(std::string_view s);
     // Places the empty buffer in its storage so that the next write's text starts in its page

@@ -121,6 +121,18 @@ TEST(PolynomLines, LongLinesThroughTheSmallestBufferAreWhole) {
     EXPECT_EQ(written.str(), expected.str());
 }
 
+// After EnterN alone the count is set and no storage is held: every line reads its zeros.
+TEST(PolynomLines, OrderSetWithoutCoefficientsPrintsItsZeros) {
+    Dialogue d("3\n");
+    polynom p;
+    p.EnterN(d.con);
+    ASSERT_EQ(p.GetN(), 4);
+    EXPECT_EQ(shown(p, &polynom::ShowPoly), "(0)*x^3 + (0)*x^2 + (0)*x^1 + (0)\n");
+    EXPECT_EQ(shown(p, &polynom::CalculatePoh), " -> Pohidna = (0)*x^2 + (0)*x^1 + (0)\n");
+    EXPECT_EQ(shown(p, &polynom::CalculatePer),
+              " -> Pervisna = (0)*x^4 + (0)*x^3 + (0)*x^2 + (0)*x\n");
+}
+
 TEST(PolynomLines, OverflowingDerivativeIsWrittenAsInfinity) {
     const polynom p = from({0, 0, 1e308});
     EXPECT_EQ(shown(p, &polynom::CalculatePoh), " -> Pohidna = (inf)*x^1 + (0)\n");

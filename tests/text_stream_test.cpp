@@ -363,6 +363,9 @@ TEST(TextOut, PiecesAfterOneCheckMatchTheStreamChain) {
         const int other = i % 5 == 0 ? -2147483647 - 1 : -i;
         out.put('(', koef, ")*x^", exponent, " + ", other, ' ');
         expected << '(' << koef << ")*x^" << i << " + " << other << ' ';
+        // A deferred double: the value that it computes when written.
+        out.put('(', deferred([koef] { return koef / 7; }), ')');
+        expected << '(' << koef / 7 << ')';
         exponent.step();
     }
     out.put(-2147483647 - 1, '(', -1.7976931348623157e308, ')');
@@ -371,10 +374,26 @@ TEST(TextOut, PiecesAfterOneCheckMatchTheStreamChain) {
     EXPECT_EQ(os.str(), expected.str());
 }
 
+// A stream's sink that notes the longest text handed to it at once.
+class LargestWrite : public ByteSink {
+  public:
+    explicit LargestWrite(std::ostream& out) : sink_(out) {}
+    void write(const char* data, std::size_t size) override {
+        largest = std::max(largest, size);
+        sink_.write(data, size);
+    }
+    std::size_t largest = 0;
+
+  private:
+    StreamSink sink_;
+};
+
 // The room made for a number holds every byte that its formatter stores, not only the text it
 // leaves: whole words, up to 15 bytes from the start of the longest texts. A run of text before
 // each number puts it at every offset of the least buffer in turn, so that where too little room
-// is made, some number's stores reach past the buffer's end (which the sanitizer sees).
+// is made, some number's stores reach past the buffer's end (which the sanitizer sees where the
+// buffer's storage ends) and its text past the buffer, handed to the sink in one piece longer than
+// the buffer.
 TEST(TextOut, NumbersAtEveryOffsetOfTheBufferStayInsideIt) {
     const double doubles[] = {-1.23456e-10, -1.2345e-10, -0.000123456, -123456.0, -1.5e300};
     const int ints[] = {-2147483647 - 1, -123456789, -12345678};
@@ -382,7 +401,7 @@ TEST(TextOut, NumbersAtEveryOffsetOfTheBufferStayInsideIt) {
     for (std::size_t pad = 0; pad <= TextOut::least_buffer_size; ++pad) {
         SCOPED_TRACE(pad);
         std::ostringstream os;
-        StreamSink sink(os);
+        LargestWrite sink(os);
         TextOut out(sink, TextOut::least_buffer_size);
         std::ostringstream expected;
         const std::string before(pad, '.');
@@ -395,6 +414,7 @@ TEST(TextOut, NumbersAtEveryOffsetOfTheBufferStayInsideIt) {
         for (const double value : doubles) {
             each([&](double v) { out << v; }, value);
             each([&](double v) { out.put(v); }, value);
+            each([&](double v) { out.put(deferred([v] { return v; })); }, value);
         }
         for (const int value : ints) {
             each([&](int v) { out << v; }, value);
@@ -405,6 +425,7 @@ TEST(TextOut, NumbersAtEveryOffsetOfTheBufferStayInsideIt) {
         }
         out.flush();
         EXPECT_EQ(os.str(), expected.str());
+        EXPECT_LE(sink.largest, TextOut::least_buffer_size) << "text went past the buffer";
     }
 }
 
