@@ -169,13 +169,12 @@ polynom::Descent polynom::descent(int top) const {
 
 void polynom::ShowPoly(TextOut& out) const {
     {
-        const Values values(koef);
         Descent value = descent(std::max(n - 1, 0));
         TextOut::Writer terms(out);
         for (text::Countdown i(std::max(n - 1, 0)); i.value() > 0; i.step(), value.next()) {
             terms.put('(', deferred([here = value.here] { return *here; }), ")*x^", i, " + ");
         }
-        terms.put('(', n > 0 ? values[0] : 0.0, ')');
+        terms.put('(', at(0), ')');
     }
     out.endl();
 }
@@ -185,7 +184,6 @@ void polynom::CalculatePoh(TextOut& out) const {
     if (n < 2) {
         out << "(0)";  // a constant, or nothing at all: the derivative is 0
     } else {
-        const Values values(koef);
         Descent value = descent(n - 1);
         TextOut::Writer terms(out);
         for (text::Countdown e(n - 2); e.value() > 0; e.step(), value.next()) {  // from x^(e + 1)
@@ -194,7 +192,7 @@ void polynom::CalculatePoh(TextOut& out) const {
                       deferred([i, here = value.here] { return static_cast<double>(i) * *here; }),
                       ")*x^", e, " + ");
         }
-        terms.put('(', values[1], ')');
+        terms.put('(', at(1), ')');
     }
     out.endl();
 }
@@ -202,7 +200,6 @@ void polynom::CalculatePoh(TextOut& out) const {
 void polynom::CalculatePer(TextOut& out) const {
     out << " -> Pervisna = ";
     {
-        const Values values(koef);
         Descent value = descent(std::max(n - 1, 0));
         TextOut::Writer terms(out);
         for (text::Countdown e(n); e.value() > 1; e.step(), value.next()) {  // from x^(e - 1)
@@ -211,7 +208,7 @@ void polynom::CalculatePer(TextOut& out) const {
                       deferred([i, here = value.here] { return *here / static_cast<double>(i); }),
                       ")*x^", e, " + ");
         }
-        terms.put('(', n > 0 ? values[0] : 0.0, ")*x");
+        terms.put('(', at(0), ")*x");
     }
     out.endl();
 }

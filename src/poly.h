@@ -63,19 +63,9 @@ class polynom {
 
   private:
     polynom(const polynom& source, int count);  // source's coefficients in room for count
-    // The coefficients as a loop over them reads them, from a local copy of where they are: the
-    // coefficient of x^i, 0 while they are all still 0.
-    class Values {
-      public:
-        explicit Values(const Coefficients& koef) : data_(koef.empty() ? nullptr : koef.data()) {}
-        double operator[](int i) const {
-            return data_ == nullptr ? 0.0 : data_[static_cast<std::size_t>(i)];
-        }
-
-      private:
-        const double* data_;
-    };
-    [[nodiscard]] double at(int i) const { return Values(koef)[i]; }
+    [[nodiscard]] double at(int i) const {
+        return koef.empty() ? 0.0 : koef[static_cast<std::size_t>(i)];
+    }
     // Where a loop from the coefficient of x^top down finds each value: for values all still 0,
     // one 0 that it never leaves.
     struct Descent {
