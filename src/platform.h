@@ -32,8 +32,9 @@ bool one_terminal();
 // on a terminal), so that a message after it needs a line of its own.
 bool input_can_end_on_a_prompt_line();
 
-// What stopped the output, in the user's words, for the write that has just failed.
-std::string write_failure();
+// Whether the write that has just failed found the program reading the output gone, where the
+// system lets a write fail so rather than end the process.
+bool reader_has_quit();
 
 // The process's own set-up for a run, called once, first thing.
 void set_up_process();

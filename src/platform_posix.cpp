@@ -10,7 +10,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -75,9 +74,10 @@ bool input_can_end_on_a_prompt_line() {
     return one_terminal();
 }
 
-// A closed pipe ends the program by SIGPIPE before a write can fail, unless SIGPIPE is ignored.
-std::string write_failure() {
-    return std::string("cannot write standard output: ") + std::strerror(errno);
+// A closed pipe ends the program by SIGPIPE before a write can fail; where SIGPIPE is ignored, the
+// failure is told as any other, by its errno.
+bool reader_has_quit() {
+    return false;
 }
 
 void set_up_process() {

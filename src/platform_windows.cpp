@@ -170,7 +170,7 @@ long read_some(char* data, std::size_t size) {
 
 long write_some(const char* data, std::size_t size) {
     const int put = retry([&] {
-        _doserrno = 0;  // so that write_failure() sees this write's error, not an older one
+        _doserrno = 0;  // so that reader_has_quit() sees this write's error, not an older one
         return _write(1, data, at_most_int(size));
     });
     // In text mode the count does not include the CRs added before LFs; never trust it beyond
@@ -188,16 +188,12 @@ bool input_can_end_on_a_prompt_line() {
     return false;
 }
 
-// What stopped the output, in the user's words. The C runtime gives a pipe whose reader has
-// ended (`polynom.exe < in | more`, quit early) the errno of an invalid argument; the system's
-// own error tells it apart.
-std::string write_failure() {
+// The C runtime gives a pipe whose reader has ended (`polynom.exe < in | more`, quit early) the
+// errno of an invalid argument; the system's own error tells it apart.
+bool reader_has_quit() {
     const unsigned long error = _doserrno;
-    if (errno == EPIPE || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
-        error == ERROR_PIPE_NOT_CONNECTED) {
-        return "cannot write standard output: the program reading it has quit";
-    }
-    return std::string("cannot write standard output: ") + std::strerror(errno);
+    return errno == EPIPE || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+           error == ERROR_PIPE_NOT_CONNECTED;
 }
 
 void set_up_process() {}

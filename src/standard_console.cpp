@@ -36,7 +36,10 @@ class StandardOutput : public ByteSink {
         while (size != 0) {
             const long put = platform::write_some(data, size);
             if (put <= 0) {
-                throw output_failed(platform::write_failure());
+                throw output_failed(platform::reader_has_quit()
+                                        ? "cannot write standard output: the program reading it "
+                                          "has quit"
+                                        : failure("cannot write standard output"));
             }
             data += put;
             size -= static_cast<std::size_t>(put);
