@@ -1,6 +1,5 @@
 // polynom: reads two polynomials, prints them, the derivative and the antiderivative of the
 // first, their sum and their difference, then waits for a key.
-#include <iostream>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -58,8 +57,8 @@ int run(Console& con, void (*pause)(TextOut&)) {
             pause(con.out);
         }
         return status_ok;
-    } catch (const input_ended& e) {
-        return finish(con, status_input_ended, e.what());
+    } catch (const input_failed& e) {
+        return finish(con, status_input_failed, e.what());
     } catch (const output_failed& e) {
         return finish(con, status_output_failed, e.what());
     } catch (const number_too_long& e) {
@@ -121,32 +120,36 @@ int answer_arguments(Console& con, const std::vector<std::string>& arguments) {
     }
 }
 
+// The process set up, with its console and its arguments after its name; null where there is not
+// the memory for them.
+Console* start(int argc, char* argv[], std::vector<std::string>& arguments) {
+    if (!prepare_process()) {
+        return nullptr;
+    }
+    try {
+        Console& con = standard_console();  // its buffers are the first storage that the run takes
+        if (argc > 1) {
+            arguments = platform::arguments(argc, argv);
+        }
+        return &con;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    Console* con = nullptr;
-    if (prepare_process()) {
-        try {
-            con = &standard_console();  // its buffers are the first storage that the run takes
-        } catch (const std::bad_alloc&) {
-            // reported below, as when not even the memory reserve could be had
-        }
-    }
+    std::vector<std::string> arguments;
+    Console* const con = start(argc, argv, arguments);
     if (con == nullptr) {
-        report(std::cerr, Message{"not enough memory to start"});
+        report(platform::error_stream(), Message{"not enough memory to start"});
         return status_out_of_memory;
     }
-    if (argc > 1) {
-        std::vector<std::string> arguments;
-        try {
-            arguments = platform::arguments(argc, argv);
-        } catch (const std::bad_alloc&) {
-            report(con->err, Message{"not enough memory to start"});
-            return status_out_of_memory;
-        }
+    if (!arguments.empty()) {
         return answer_arguments(*con, arguments);
     }
-    return run(*con, platform::wait_for_key);
+    return run(*con, wait_for_key);
 }
 
 #endif

@@ -8,7 +8,7 @@ class TextOut;
 // Exit statuses.
 enum : int {
     status_ok = 0,
-    status_input_ended = 1,
+    status_input_failed = 1,
     status_output_failed = 2,
     status_out_of_memory = 3,
     status_bad_argument = 4,

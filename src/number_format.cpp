@@ -1,5 +1,5 @@
 // Numbers written as the standard streams write them, and why the fast path is exact.
-#include "number_text.h"
+#include "number_format.h"
 
 #include <algorithm>
 #include <array>

@@ -6,12 +6,11 @@
 #define POLYNOM_PLATFORM_H
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class TextOut;
 
 namespace platform {
 
@@ -51,13 +50,15 @@ std::vector<std::string> arguments(int argc, char* argv[]);
 // that their UTF-8 spells, whatever the console's code page.
 std::ostream& error_stream();
 
-// When standard input is an interactive terminal or console: writes wait_text to `out` and waits
-// for one key press, which is not echoed and needs no Enter. Keys typed before the text shows do
-// not count. Does nothing for a pipe or a file.
-void wait_for_key(TextOut& out);
-
 // What the wait shows, on every platform.
 inline constexpr std::string_view wait_text = "Press any key to continue . . . ";
+
+// When standard input is an interactive terminal or console: sets it to take single keys unechoed
+// (no Enter needed), drops the keys typed so far, calls `show` with wait_text to put the text on
+// the screen, and waits for one key press; the terminal's settings come back however the wait
+// ends, `show` throwing included. Keys typed before the text shows do not count. Returns whether
+// it waited: false, having done nothing, for a pipe or a file.
+bool wait_for_key(const std::function<void(std::string_view)>& show);
 
 }  // namespace platform
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform.h"
-#include "text_stream.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -52,67 +51,6 @@ bool wait_ready(int fd, short events) {
     pollfd ready{fd, events, 0};
     return retry([&] { return poll(&ready, 1, -1); }) > 0;
 }
-
-}  // namespace
-
-namespace platform {
-
-long read_some(char* data, std::size_t size) {
-    return retry([&] { return ::read(STDIN_FILENO, data, size); }, STDIN_FILENO, POLLIN);
-}
-
-long write_some(const char* data, std::size_t size) {
-    return retry([&] { return ::write(STDOUT_FILENO, data, size); }, STDOUT_FILENO, POLLOUT);
-}
-
-bool one_terminal() {
-    return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
-}
-
-// Ctrl-D ends the input on a terminal without a line end, right after a prompt.
-bool input_can_end_on_a_prompt_line() {
-    return one_terminal();
-}
-
-// A closed pipe ends the program by SIGPIPE before a write can fail; where SIGPIPE is ignored, the
-// failure is told as any other, by its errno.
-bool reader_has_quit() {
-    return false;
-}
-
-void set_up_process() {
-#if defined(__GLIBC__)
-    // Coefficient arrays of many megabytes come and go during a run. A fixed threshold keeps
-    // glibc from raising it after each free and then holding freed arrays for reuse, which would
-    // add the largest of them to the run's peak memory.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
-    // A file-size limit (ulimit -f) makes a write fail with EFBIG, reported as any write error,
-    // rather than end the program silently by SIGXFSZ.
-    signal(SIGXFSZ, SIG_IGN);
-}
-
-void offer_huge_pages(void* block, std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-    // Advice only: where the system has no huge pages to give, the block keeps small ones.
-    static_cast<void>(madvise(block, bytes, MADV_HUGEPAGE));
-#else
-    static_cast<void>(block);
-    static_cast<void>(bytes);
-#endif
-}
-
-std::vector<std::string> arguments(int argc, char* argv[]) {
-    return {argv + std::min(argc, 1), argv + argc};
-}
-
-std::ostream& error_stream() {
-    return std::cerr;
-}
-
-}  // namespace platform
-
-namespace {
 
 // The terminal's settings while waiting, and the ones to put back; the signal handlers use them.
 termios saved_settings;
@@ -268,20 +206,73 @@ class KeyMode {
 
 }  // namespace
 
-void platform::wait_for_key(TextOut& out) {
-    if (isatty(STDIN_FILENO) == 0) {
-        return;  // a pipe or a file: nobody to press a key
-    }
-    out.flush();
-    {
-        // The key mode first and only then the text: a key pressed as soon as the text shows
-        // is never dropped with the keys typed before it.
-        const KeyMode mode;
-        out << platform::wait_text;
-        out.flush();
-        if (mode.active()) {
-            read_one_key();
-        }
-    }
-    out.endl();
+namespace platform {
+
+long read_some(char* data, std::size_t size) {
+    return retry([&] { return ::read(STDIN_FILENO, data, size); }, STDIN_FILENO, POLLIN);
 }
+
+long write_some(const char* data, std::size_t size) {
+    return retry([&] { return ::write(STDOUT_FILENO, data, size); }, STDOUT_FILENO, POLLOUT);
+}
+
+bool one_terminal() {
+    return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
+}
+
+// Ctrl-D ends the input on a terminal without a line end, right after a prompt.
+bool input_can_end_on_a_prompt_line() {
+    return one_terminal();
+}
+
+// A closed pipe ends the program by SIGPIPE before a write can fail; where SIGPIPE is ignored, the
+// failure is told as any other, by its errno.
+bool reader_has_quit() {
+    return false;
+}
+
+void set_up_process() {
+#if defined(__GLIBC__)
+    // Coefficient arrays of many megabytes come and go during a run. A fixed threshold keeps
+    // glibc from raising it after each free and then holding freed arrays for reuse, which would
+    // add the largest of them to the run's peak memory.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+    // A file-size limit (ulimit -f) makes a write fail with EFBIG, reported as any write error,
+    // rather than end the program silently by SIGXFSZ.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+void offer_huge_pages(void* block, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    // Advice only: where the system has no huge pages to give, the block keeps small ones.
+    static_cast<void>(madvise(block, bytes, MADV_HUGEPAGE));
+#else
+    static_cast<void>(block);
+    static_cast<void>(bytes);
+#endif
+}
+
+std::vector<std::string> arguments(int argc, char* argv[]) {
+    return {argv + std::min(argc, 1), argv + argc};
+}
+
+std::ostream& error_stream() {
+    return std::cerr;
+}
+
+bool wait_for_key(const std::function<void(std::string_view)>& show) {
+    if (isatty(STDIN_FILENO) == 0) {
+        return false;  // a pipe or a file: nobody to press a key
+    }
+    // The key mode first and only then the text: a key pressed as soon as the text shows is never
+    // dropped with the keys typed before it.
+    const KeyMode mode;
+    show(wait_text);
+    if (mode.active()) {
+        read_one_key();
+    }
+    return true;
+}
+
+}  // namespace platform

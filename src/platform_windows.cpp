@@ -9,7 +9,6 @@
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <shellapi.h>
-#undef TextOut  // GDI's, not this program's
 
 #include <algorithm>
 #include <array>
@@ -23,9 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "key_press.h"
 #include "platform.h"
-#include "text_stream.h"
+#include "windows_key_press.h"
 
 namespace {
 
@@ -155,6 +153,13 @@ class ConsoleText : public std::streambuf {
     std::array<char, 1024> bytes_{};  // more than a message's line
 };
 
+// The C runtime's key read: the values of the keys pressed, none of them echoed.
+class ConsoleKeys : public KeySource {
+  public:
+    int next() override { return _getch(); }
+    bool ready() override { return _kbhit() != 0; }
+};
+
 }  // namespace
 
 namespace platform {
@@ -232,32 +237,17 @@ std::ostream& error_stream() {
     return stream;
 }
 
-}  // namespace platform
-
-namespace {
-
-// The C runtime's key read: the values of the keys pressed, none of them echoed.
-class ConsoleKeys : public KeySource {
-  public:
-    int next() override { return _getch(); }
-    bool ready() override { return _kbhit() != 0; }
-};
-
-}  // namespace
-
-void platform::wait_for_key(TextOut& out) {
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0;
-    if (GetConsoleMode(input, &mode) == 0) {
-        return;  // redirected: nobody to press a key
+bool wait_for_key(const std::function<void(std::string_view)>& show) {
+    if (!is_console(STD_INPUT_HANDLE)) {
+        return false;  // redirected: nobody to press a key
     }
     // The keys typed before are dropped first and only then the text shown: a key pressed as
     // soon as the text shows is never dropped with them.
-    out.flush();
-    FlushConsoleInputBuffer(input);
-    out << platform::wait_text;
-    out.flush();
+    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+    show(wait_text);
     ConsoleKeys keys;
     read_key_press(keys);
-    out.endl();
+    return true;
 }
+
+}  // namespace platform

@@ -19,16 +19,14 @@ namespace {
 
 constexpr int max_order = INT_MAX - 1;  // the count, order + 1, must fit an int
 
-// What is wrong with text rejected at a prompt, and what is done about it.
-constexpr std::string_view not_whole = " is not a whole number; rest of line skipped";
-constexpr std::string_view too_large_an_order = " is too large an order; rest of line skipped";
-
-// What is wrong with text rejected at the order's prompt.
+// What is wrong with text rejected at the order's prompt, and what is done about it: a number
+// beyond an int's range, or one beyond the largest order, is out of range.
 std::string_view order_problem(const TextIn::Rejected& rejected) {
     if (!rejected.out_of_range) {
-        return not_whole;
+        return " is not a whole number; rest of line skipped";
     }
-    return rejected.text[0] == '-' ? " is out of range; rest of line skipped" : too_large_an_order;
+    return rejected.text[0] == '-' ? " is out of range; rest of line skipped"
+                                   : " is too large an order; rest of line skipped";
 }
 
 // What is wrong with text rejected at a coefficient's or X's prompt.
@@ -122,7 +120,8 @@ void polynom::EnterN(Console& con) {
         const int order = ask<int>(
             con, [&] { con.out << " -> Vvedit poryadok [n>=2]: "; }, order_problem);
         if (order > max_order) {
-            refuse(con, con.in.refuse_last_number(), too_large_an_order);
+            const TextIn::Rejected& rejected = con.in.refuse_last_number();
+            refuse(con, rejected, order_problem(rejected));
         } else if (order >= 2) {
             release(koef);
             n = order + 1;

@@ -8,12 +8,15 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "console.h"
 #include "platform.h"
 #include "text_stream.h"
 
 namespace {
+
+constexpr const char* reader_quit = "cannot write standard output: the program reading it has quit";
 
 std::string failure(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -24,7 +27,7 @@ class StandardInput : public ByteSource {
     std::size_t read(char* data, std::size_t size) override {
         const long got = platform::read_some(data, size);
         if (got < 0) {
-            throw input_ended(failure("cannot read standard input"));
+            throw input_failed(failure("cannot read standard input"));
         }
         return static_cast<std::size_t>(got);
     }
@@ -37,8 +40,7 @@ class StandardOutput : public ByteSink {
             const long put = platform::write_some(data, size);
             if (put <= 0) {
                 throw output_failed(platform::reader_has_quit()
-                                        ? "cannot write standard output: the program reading it "
-                                          "has quit"
+                                        ? reader_quit
                                         : failure("cannot write standard output"));
             }
             data += put;
@@ -79,6 +81,17 @@ bool prepare_process() {
     }
     std::set_new_handler(release_memory_reserve);
     return true;
+}
+
+void wait_for_key(TextOut& out) {
+    out.flush();
+    const bool waited = platform::wait_for_key([&out](std::string_view text) {
+        out << text;
+        out.flush();
+    });
+    if (waited) {
+        out.endl();
+    }
 }
 
 Console& standard_console() {

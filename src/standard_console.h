@@ -4,6 +4,7 @@
 #define POLYNOM_STANDARD_CONSOLE_H
 
 struct Console;
+class TextOut;
 
 // Sets the process up for a run; called once, first thing. False when there is not even the
 // memory to start.
@@ -11,5 +12,9 @@ bool prepare_process();
 
 // The process's own console: standard input, output and error.
 Console& standard_console();
+
+// When standard input is an interactive terminal or console: shows the wait's text on `out` and
+// waits for one key press, then ends the line. Does nothing for a pipe or a file.
+void wait_for_key(TextOut& out);
 
 #endif  // POLYNOM_STANDARD_CONSOLE_H

@@ -144,7 +144,7 @@ void TextIn::check_start() {
     start_checked_ = true;
     for (const std::string_view mark : utf16_marks) {
         if (begins(start(), mark)) {
-            throw input_ended("the input is UTF-16 text; save it as UTF-8 or ANSI");
+            throw input_failed("the input is UTF-16 text; save it as UTF-8 or ANSI");
         }
     }
     if (begins(start(), utf8_mark)) {
@@ -178,7 +178,7 @@ bool TextIn::read_token(T& value) {
             break;
         }
         if (!fill()) {
-            throw input_ended("the input ended before every number was entered");
+            throw input_failed("the input ended before every number was entered");
         }
     }
     // The text runs to the next white space. Where it goes on past what the buffer holds, more

@@ -14,10 +14,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "number_format.h"
 #include "number_text.h"
 
-// The input has ended (or cannot be read) while a number was still needed.
-class input_ended : public std::runtime_error {
+// The input can give no more numbers while one is still needed: it has ended, a read of it has
+// failed, or it is text of a kind that cannot be read as numbers (UTF-16).
+class input_failed : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -222,7 +224,7 @@ class TextIn {
     // Skip white space and read the text up to the next white space (or the end of the input)
     // as one number. True if all of it is a number of the kind asked for: the value is stored as
     // the stream's extraction stores it. False otherwise: nothing is stored, rejected() tells
-    // what the text was, and the rest of its line is the caller's to skip. Throws input_ended
+    // what the text was, and the rest of its line is the caller's to skip. Throws input_failed
     // when the input ends before a number starts, and number_too_long when one number does not
     // fit in memory. Text that can no longer become a number is never held whole.
     bool read(int& value);
@@ -276,7 +278,7 @@ class TextIn {
     // as a number is held, to its end: true where all of it is one, `length` then its length.
     bool hold_number_with_a_comma(std::size_t& length);
     // Looks once at the first bytes of the input: skips a UTF-8 byte order mark, and throws
-    // input_ended for UTF-16 text, which cannot be read as numbers.
+    // input_failed for UTF-16 text, which cannot be read as numbers.
     void check_start();
 
     // Keeps the unread bytes where the next read's bytes start in their page where the input's

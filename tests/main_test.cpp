@@ -52,7 +52,7 @@ TEST(Run, InputEndingEarlyEndsTheRunWithStatusOne) {
     for (const char* typed : {"", "2\n3\n2\n1\n", "2 3 2 1 3 1 0", "5 1 2"}) {
         SCOPED_TRACE(typed);
         Dialogue d(typed);
-        EXPECT_EQ(run(d.con, note_pause), status_input_ended);
+        EXPECT_EQ(run(d.con, note_pause), status_input_failed);
         EXPECT_EQ(d.written().find("(p1+p2)"), std::string::npos);
         EXPECT_EQ(d.written().find("<pause>"), std::string::npos);
         const std::string err = d.errors.str();
@@ -92,7 +92,7 @@ TEST(Run, EndOfInputAfterAPromptIsReportedAfterIt) {
     for (const bool terminal : {false, true}) {
         SCOPED_TRACE(terminal);
         OneScreen run_on("2 1", terminal);
-        EXPECT_EQ(run(run_on.con, nullptr), status_input_ended);
+        EXPECT_EQ(run(run_on.con, nullptr), status_input_failed);
         EXPECT_EQ(run_on.screen.str(), prompts + (terminal ? "\n" : "") + message);
     }
 }

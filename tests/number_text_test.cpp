@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "number_format.h"
 #include "readings.h"
 
 namespace {

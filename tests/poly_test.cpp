@@ -416,14 +416,14 @@ TEST(PolynomEntry, InputEndingEarlyThrows) {
         SCOPED_TRACE(typed);
         Dialogue d(typed);
         polynom p;
-        EXPECT_THROW(p.CreatePoly(d.con), input_ended);
+        EXPECT_THROW(p.CreatePoly(d.con), input_failed);
     }
 }
 
 TEST(PolynomEntry, HugeOrderCostsNothingUntilItsCoefficientsCome) {
     Dialogue d("2147483646\n1 2 3\n");
     polynom p;
-    EXPECT_THROW(p.CreatePoly(d.con), input_ended);
+    EXPECT_THROW(p.CreatePoly(d.con), input_failed);
     const std::string last = "Enter [ 2147483643 ] = ";
     const std::string out = d.written();
     ASSERT_GE(out.size(), last.size());
@@ -454,7 +454,7 @@ int enter_in_little_memory(const std::string& typed, std::size_t room) {
         polynom p;
         try {
             p.CreatePoly(con);
-        } catch (const input_ended&) {
+        } catch (const input_failed&) {
             _exit(0);
         } catch (const std::bad_alloc&) {
             _exit(3);

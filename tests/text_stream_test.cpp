@@ -61,7 +61,7 @@ std::vector<Token> read_all(ByteSource& source, std::size_t buffer_size) {
                 in.skip_line();  // as the dialogue does
             }
         }
-    } catch (const input_ended&) {
+    } catch (const input_failed&) {
     }
     return tokens;
 }
@@ -211,7 +211,7 @@ TEST(TextIn, UTF16TextEndsTheInputAtOnce) {
             try {
                 in.read(v);
                 ADD_FAILURE() << "UTF-16 text read as numbers, step " << step;
-            } catch (const input_ended& e) {
+            } catch (const input_failed& e) {
                 EXPECT_EQ(e.what(), messages::utf16.before);
             }
         }
@@ -248,7 +248,7 @@ TEST(TextIn, SkipLineDropsThroughTheNextLineEnd) {
         ASSERT_TRUE(d.in.read(v));
         EXPECT_EQ(v, 5);
         d.in.skip_line();  // to the end of the input
-        EXPECT_THROW(d.in.read(v), input_ended);
+        EXPECT_THROW(d.in.read(v), input_failed);
     }
 }
 
@@ -298,7 +298,7 @@ TEST(TextStreams, ReadsAndWritesStartInTheirPageWhereTheFileOffsetDoes) {
         while (!in.ended()) {
             try {
                 ASSERT_TRUE(in.read(value));
-            } catch (const input_ended&) {
+            } catch (const input_failed&) {
                 break;
             }
             out.put('(', value, ") ");

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         in.tie(&out);
         Console con{in, out, errors};
         const int status = run(con, nullptr);
-        if (status != status_ok && status != status_input_ended) {
+        if (status != status_ok && status != status_input_failed) {
             std::abort();  // neither a complete run nor input that ended
         }
         out.flush();

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "number_format.h"
 #include "number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

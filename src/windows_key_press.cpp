@@ -1,4 +1,4 @@
-#include "key_press.h"
+#include "windows_key_press.h"
 
 namespace {
 

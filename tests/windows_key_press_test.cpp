@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "key_press.h"
+#include "windows_key_press.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // One key press as the Windows console's key read (_getch) gives it: most keys as one value, the
 // arrow and function keys as two, a prefix of 0 or 224 and then the key's code. Kept apart from
 // the console itself, so that the decision is tested with the values a console gives.
-#ifndef POLYNOM_KEY_PRESS_H
-#define POLYNOM_KEY_PRESS_H
+#ifndef POLYNOM_WINDOWS_KEY_PRESS_H
+#define POLYNOM_WINDOWS_KEY_PRESS_H
 
 // Where the values of the key presses come from.
 class KeySource {
@@ -22,4 +22,4 @@ class KeySource {
 // never left waiting for a second key.
 int read_key_press(KeySource& keys);
 
-#endif  // POLYNOM_KEY_PRESS_H
+#endif  // POLYNOM_WINDOWS_KEY_PRESS_H
