@@ -7,9 +7,9 @@
 namespace storage {
 namespace {
 
-// The huge pages of x86-64 and of most systems with them. Only whole ones inside a block are
-// offered, so that a block never takes more memory than its own size.
-constexpr std::size_t huge_page = std::size_t{2} << 20;
+// Only whole huge pages inside a block are offered, so that a block never takes more memory than
+// its own size.
+constexpr std::size_t huge_page = platform::huge_page_size;
 constexpr std::align_val_t huge_page_alignment{huge_page};
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The platform: what each system supplies under the console, declared once and defined in one
 // file for each, of which the build takes the one that fits: platform_posix.cpp for a POSIX
-// terminal, platform_windows.cpp for a Windows console. Nothing else knows which system it runs
-// on.
+// terminal, platform_windows.cpp for a Windows console. It needs nothing of the program. Nothing
+// else knows which system it runs on; what the portable code assumes of the systems, the sizes
+// of their memory pages, is stated here.
 #ifndef POLYNOM_PLATFORM_H
 #define POLYNOM_PLATFORM_H
 
@@ -13,6 +14,17 @@
 #include <vector>
 
 namespace platform {
+
+// The page that the console streams place their buffers in, so that the kernel copies them to and
+// from a file at its fastest: 4 KiB, the least page of the systems the program runs on (x86-64 and
+// arm64, Linux and Windows), whose larger pages are multiples of it. On a system whose least page
+// is larger, a buffer may be copied more slowly; never wrongly.
+inline constexpr std::size_t page_size = 4096;
+
+// The huge page that large coefficient arrays are aligned to and offered for: 2 MiB, that of
+// x86-64 and of arm64 with 4 KiB pages. Where the system's is another, or it has none, the offer
+// backs fewer pages or none with huge ones, and a block costs no more memory than its size.
+inline constexpr std::size_t huge_page_size = std::size_t{2} << 20;
 
 // Reads at most `size` bytes of standard input, waiting as a blocking read waits: the count, 0 at
 // the end of the input, or -1 with errno telling the failure. An interrupted read, or one that a

@@ -173,7 +173,7 @@ void polynom::ShowPoly(TextOut& out) const {
         for (text::Countdown i(std::max(n - 1, 0)); i.value() > 0; i.step(), value.next()) {
             terms.put('(', deferred([here = value.here] { return *here; }), ")*x^", i, " + ");
         }
-        terms.put('(', at(0), ')');
+        terms.put('(', GetKoef(0), ')');
     }
     out.endl();
 }
@@ -191,7 +191,7 @@ void polynom::CalculatePoh(TextOut& out) const {
                       deferred([i, here = value.here] { return static_cast<double>(i) * *here; }),
                       ")*x^", e, " + ");
         }
-        terms.put('(', at(1), ')');
+        terms.put('(', GetKoef(1), ')');
     }
     out.endl();
 }
@@ -207,7 +207,7 @@ void polynom::CalculatePer(TextOut& out) const {
                       deferred([i, here = value.here] { return *here / static_cast<double>(i); }),
                       ")*x^", e, " + ");
         }
-        terms.put('(', at(0), ")*x");
+        terms.put('(', GetKoef(0), ")*x");
     }
     out.endl();
 }
@@ -215,7 +215,7 @@ void polynom::CalculatePer(TextOut& out) const {
 double polynom::CalculatePoly(double x) const {
     double sum = 0.0;
     for (int i = n - 1; i >= 0; --i) {
-        sum += std::pow(x, static_cast<double>(i)) * at(i);
+        sum += std::pow(x, static_cast<double>(i)) * GetKoef(i);
     }
     return sum;
 }
@@ -225,8 +225,18 @@ polynom& polynom::combine(const polynom& other, Op op) {
     if (other.n > n || koef.empty()) {
         *this = polynom(*this, std::max(n, other.n));
     }
-    for (int i = 0; i < other.n; ++i) {
-        koef[static_cast<std::size_t>(i)] = op(koef[static_cast<std::size_t>(i)], other.at(i));
+    // The other's values, or its zeros while it stores none: 0 is still added, so that -0 + 0
+    // gives 0 as it does for stored values.
+    const auto apply = [&](auto value_of) {
+        for (int i = 0; i < other.n; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            koef[at] = op(koef[at], value_of(at));
+        }
+    };
+    if (other.koef.empty()) {
+        apply([](std::size_t /*at*/) { return 0.0; });
+    } else {
+        apply([&other](std::size_t at) { return other.koef[at]; });
     }
     return *this;
 }

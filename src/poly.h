@@ -36,7 +36,8 @@ class polynom {
     void EnterKoef();
     static double EnterX();
 
-    // One line each: the polynomial, its derivative and its antiderivative.
+    // One line each: the polynomial, its derivative (Poh, for "pohidna") and its antiderivative
+    // (Per, for "pervisna").
     void ShowPoly(TextOut& out) const;
     void CalculatePoh(TextOut& out) const;
     void CalculatePer(TextOut& out) const;
@@ -52,7 +53,8 @@ class polynom {
     polynom operator-(const polynom& other) const;
 
     [[nodiscard]] int GetN() const { return n; }
-    // The coefficient of x^i; 0 for an index the polynomial does not hold.
+    // The coefficient of x^i; 0 for an index the polynomial does not hold, and for every index
+    // while its values are all still 0 and none is stored.
     [[nodiscard]] double GetKoef(int i) const {
         return i >= 0 && static_cast<std::size_t>(i) < koef.size()
                    ? koef[static_cast<std::size_t>(i)]
@@ -63,9 +65,6 @@ class polynom {
 
   private:
     polynom(const polynom& source, int count);  // source's coefficients in room for count
-    [[nodiscard]] double at(int i) const {
-        return koef.empty() ? 0.0 : koef[static_cast<std::size_t>(i)];
-    }
     // Where a loop from the coefficient of x^top down finds each value: for values all still 0,
     // one 0 that it never leaves.
     struct Descent {
@@ -77,8 +76,10 @@ class polynom {
     template <class Op>
     polynom& combine(const polynom& other, Op op);
 
-    int n = 0;          // number of coefficients: the degree plus one
-    Coefficients koef;  // n values, or none while they are all still 0
+    // n is the count of coefficients, the order plus one (the order prompt's [n>=2] is the order
+    // itself); koef ("Koef" in the names) the coefficients: n values, or none while all still 0.
+    int n = 0;
+    Coefficients koef;
 };
 
 #endif  // POLYNOM_POLY_H

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <type_traits>
 
+#include "platform.h"
+
 std::size_t StreamSource::read(char* data, std::size_t size) {
     const std::streamsize got =
         in_.rdbuf() != nullptr ? in_.rdbuf()->sgetn(data, static_cast<std::streamsize>(size)) : 0;
@@ -23,9 +25,8 @@ void StreamSink::write(const char* data, std::size_t size) {
 namespace {
 
 // The kernel copies a buffer to or from a file slowest where the buffer's offset in its page is a
-// little past the file offset's; placed at the same offset, never. A page here is 4 KiB, the
-// least of the systems the program runs on (their larger pages are multiples of it).
-constexpr std::size_t page = 4096;
+// little past the file offset's; placed at the same offset, never.
+constexpr std::size_t page = platform::page_size;
 
 // Where in storage from `base` on text is placed that is to be written at, or read from, the
 // stream offset `offset`: the same offset in its page.
@@ -109,17 +110,21 @@ bool TextIn::fill() {
         tied_->flush();
         written_at_read_ = tied_->written();
     }
-    const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
-    if (got == 0) {
-        at_end_ = true;
+    if (!read_more()) {
         return false;
     }
-    end_ += got;
-    taken_ += got;
     if (!start_checked_) {
         check_start();
     }
     return true;
+}
+
+bool TextIn::read_more() {
+    const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+    at_end_ = got == 0;
+    end_ += got;
+    taken_ += got;
+    return !at_end_;
 }
 
 void TextIn::check_start() {
@@ -136,10 +141,7 @@ void TextIn::check_start() {
     };
     while (!at_end_ &&
            (cut_short(utf8_mark) || cut_short(utf16_marks[0]) || cut_short(utf16_marks[1]))) {
-        const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
-        at_end_ = got == 0;
-        end_ += got;
-        taken_ += got;
+        read_more();
     }
     start_checked_ = true;
     for (const std::string_view mark : utf16_marks) {
@@ -162,6 +164,7 @@ bool TextIn::read_number(T& value) {
     }
     begin_ = static_cast<std::size_t>(first - buffer_.data());
     if (const char* space = text::read_before_space(first, last, value)) {
+        last_number_ = begin_;
         begin_ = static_cast<std::size_t>(space - buffer_.data());
         return true;
     }
@@ -209,6 +212,7 @@ bool TextIn::read_token(T& value) {
     if (what != text::Verdict::number) {
         return reject(length, what);
     }
+    last_number_ = begin_;
     begin_ += length;
     return true;
 }
@@ -243,16 +247,9 @@ bool TextIn::reject(std::size_t length, text::Verdict what) {
 }
 
 const TextIn::Rejected& TextIn::refuse_last_number() {
-    // The number's text ends where the read stopped, and is still in the buffer: what comes
-    // before it is white space, or the start of the buffer or of the text after a byte order
-    // mark, none of which a number holds.
-    const auto in_a_number = [](char c) {
-        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
-    };
+    // The number's text is still in the buffer: nothing has been read since.
     const std::size_t end = begin_;
-    while (begin_ != 0 && in_a_number(buffer_[begin_ - 1])) {
-        --begin_;
-    }
+    begin_ = last_number_;
     reject(end - begin_, text::Verdict::out_of_range);
     return rejected_;
 }

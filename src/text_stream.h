@@ -267,6 +267,9 @@ class TextIn {
     bool read_token(T& value);
     // Keeps the unread bytes and appends what the source has; false at the end of input.
     bool fill();
+    // Appends what the source gives to the unread bytes, for which there is room; false at the
+    // end of the input.
+    bool read_more();
     // Refuses the token of `length` bytes at the start of the unread bytes: notes it (its head,
     // at most Rejected::max_chars bytes) and what it is (`what`), then drops it. Returns false,
     // for read().
@@ -289,7 +292,8 @@ class TextIn {
     std::vector<char> buffer_;  // the buffer and a page more
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    std::size_t taken_ = 0;  // bytes the source has given, what a file's offset is
+    std::size_t last_number_ = 0;  // where the text of the number read last starts
+    std::size_t taken_ = 0;        // bytes the source has given, what a file's offset is
     bool at_end_ = false;
     bool start_checked_ = false;
     TextOut* tied_ = nullptr;
