@@ -122,7 +122,7 @@ int answer_arguments(Console& con, const std::vector<std::string>& arguments) {
 
 // The process set up, with its console and its arguments after its name; null where there is not
 // the memory for them.
-Console* start(int argc, char* argv[], std::vector<std::string>& arguments) {
+Console* set_up_run(int argc, char* argv[], std::vector<std::string>& arguments) {
     if (!prepare_process()) {
         return nullptr;
     }
@@ -141,7 +141,7 @@ Console* start(int argc, char* argv[], std::vector<std::string>& arguments) {
 
 int main(int argc, char* argv[]) {
     std::vector<std::string> arguments;
-    Console* const con = start(argc, argv, arguments);
+    Console* const con = set_up_run(argc, argv, arguments);
     if (con == nullptr) {
         report(platform::error_stream(), Message{"not enough memory to start"});
         return status_out_of_memory;
