@@ -2,6 +2,7 @@
 // where a message goes after the dialogue's output.
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -202,7 +203,8 @@ std::string between_digits(char32_t c) {
 
 std::string hex(char32_t c) {
     std::ostringstream s;
-    s << "U+" << std::hex << std::uppercase << static_cast<unsigned long>(c);
+    s << "U+" << std::hex << std::uppercase << std::setw(4) << std::setfill('0')
+      << static_cast<unsigned long>(c);
     return s.str();
 }
 
