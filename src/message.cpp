@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "text_stream.h"
+#include "unicode_tables.h"
 
 namespace {
 
@@ -62,54 +63,29 @@ char32_t code_point(std::string_view text, std::size_t length) {
     return value;
 }
 
-struct Range {
-    char32_t first;
-    char32_t last;
-};
+using unicode::Range;
 
-bool in(const Range* first, const Range* last, char32_t c) {
-    const Range* const found =
-        std::lower_bound(first, last, c, [](const Range& r, char32_t v) { return r.last < v; });
-    return found != last && found->first <= c;
+// Whether each range of `ranges` ends before the next one starts, as the search needs.
+template <std::size_t N>
+constexpr bool sorted_apart(const Range (&ranges)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (ranges[i].first > ranges[i].last || (i != 0 && ranges[i - 1].last >= ranges[i].first)) {
+            return false;
+        }
+    }
+    return true;
 }
+static_assert(sorted_apart(unicode::hidden) && sorted_apart(unicode::wide),
+              "the Unicode tables must be sorted ranges apart from each other");
+
+// Whether `c` is in one of `ranges`: a binary search, allocating nothing.
 template <std::size_t N>
 bool in(const Range (&ranges)[N], char32_t c) {
-    return in(std::begin(ranges), std::end(ranges), c);
+    const Range* const last = std::end(ranges);
+    const Range* const found = std::lower_bound(
+        std::begin(ranges), last, c, [](const Range& r, char32_t v) { return r.last < v; });
+    return found != last && found->first <= c;
 }
-
-// Characters that show nothing, or that reorder the text around them on screen: zero-width and
-// format characters, the line and paragraph separators, the bidirectional controls, the byte
-// order mark.
-constexpr Range invisible[] = {
-    {0x061C, 0x061C}, {0x200B, 0x200F}, {0x2028, 0x202E},
-    {0x2060, 0x2064}, {0x2066, 0x2069}, {0xFEFF, 0xFEFF},
-};
-
-// The characters that a terminal shows two columns wide: East Asian Wide and Fullwidth
-// (Unicode 14), the planes of ideographs whole.
-constexpr Range wide[] = {
-    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
-    {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
-    {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
-    {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26CE, 0x26CE},
-    {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
-    {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},
-    {0x2728, 0x2728},   {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},
-    {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27B0, 0x27B0},   {0x27BF, 0x27BF},
-    {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x2E80, 0x303E},
-    {0x3041, 0x3247},   {0x3250, 0x4DBF},   {0x4E00, 0xA4C6},   {0xA960, 0xA97C},
-    {0xAC00, 0xD7A3},   {0xF900, 0xFAD9},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6B},
-    {0xFF01, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x1B2FB}, {0x1F004, 0x1F004},
-    {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F320},
-    {0x1F32D, 0x1F335}, {0x1F337, 0x1F37C}, {0x1F37E, 0x1F393}, {0x1F3A0, 0x1F3CA},
-    {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0}, {0x1F3F4, 0x1F3F4}, {0x1F3F8, 0x1F43E},
-    {0x1F440, 0x1F440}, {0x1F442, 0x1F4FC}, {0x1F4FF, 0x1F53D}, {0x1F54B, 0x1F54E},
-    {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A}, {0x1F595, 0x1F596}, {0x1F5A4, 0x1F5A4},
-    {0x1F5FB, 0x1F64F}, {0x1F680, 0x1F6C5}, {0x1F6CC, 0x1F6CC}, {0x1F6D0, 0x1F6D2},
-    {0x1F6D5, 0x1F6DF}, {0x1F6EB, 0x1F6EC}, {0x1F6F4, 0x1F6FC}, {0x1F7E0, 0x1F7F0},
-    {0x1F90C, 0x1F93A}, {0x1F93C, 0x1F945}, {0x1F947, 0x1F9FF}, {0x1FA70, 0x1FAF6},
-    {0x20000, 0x3FFFD},
-};
 
 // One character of an outside text: a valid UTF-8 character, or else one byte, and how it is
 // shown: as it is, in one column or two, or as '?'.
@@ -126,8 +102,8 @@ Character first_character(std::string_view text) {
     }
     const char32_t c = code_point(text, length);
     const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);  // C0, DEL, C1
-    const bool hidden = control || in(invisible, c);
-    return {text.substr(0, length), hidden, !hidden && in(wide, c) ? 2U : 1U};
+    const bool hidden = control || in(unicode::hidden, c);
+    return {text.substr(0, length), hidden, !hidden && in(unicode::wide, c) ? 2U : 1U};
 }
 
 // The columns that an outside text takes as shown.

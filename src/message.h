@@ -27,10 +27,11 @@ constexpr std::size_t message_room = 640;
 // Writes the message's line into `line` (message_room bytes), after a line end first where
 // `own_line` says, and returns its size. The outside text is shown with every control character
 // (C0, DEL, C1 as a byte or as UTF-8), every character that shows nothing or reorders the line
-// (zero-width, format and bidirectional controls, the byte order mark) and every byte that is not
-// part of valid UTF-8 as '?', counting a character as the columns a terminal gives it (two for
-// East Asian wide and full-width ones, one for the rest), and cut to fit with "..." after whole
-// characters.
+// (Unicode's default ignorable code points, its format characters, the bidirectional controls
+// among them, and the line and paragraph separators: the table `unicode::hidden`) and every byte
+// that is not part of valid UTF-8 as '?', counting a character as the columns a terminal gives it
+// (two for East Asian wide and full-width ones, `unicode::wide`, one for the rest), and cut to
+// fit with "..." after whole characters.
 std::size_t compose(const Message& message, bool own_line, char* line);
 
 // Writes the message to con.err in one write, after what the output holds, so that it follows

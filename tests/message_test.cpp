@@ -2,12 +2,14 @@
 // where a message goes after the dialogue's output.
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "dialogue.h"
 #include "message.h"
+#include "messages.h"
 
 namespace {
 
@@ -35,10 +37,36 @@ std::size_t columns_of(char32_t c) {
     return wide ? 2 : 1;
 }
 
-// Characters that show nothing on a terminal, or reorder the line around them.
+// Characters that show nothing on a terminal, or reorder the line around them: the format
+// characters and fillers that these tests quote.
 bool invisible(char32_t c) {
-    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+    const auto within = [c](char32_t first, char32_t last) { return c >= first && c <= last; };
+    return c == 0x00AD || c == 0x034F || within(0x0600, 0x0605) || c == 0x061C || c == 0x06DD ||
+           within(0x115F, 0x1160) || within(0x180B, 0x180F) || within(0x200B, 0x200F) ||
+           within(0x2028, 0x202E) || within(0x2060, 0x2064) || within(0x2066, 0x2069) ||
+           c == 0x3164 || within(0xFE00, 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
+           within(0xFFF9, 0xFFFB) || within(0x1D173, 0x1D17A) || within(0xE0000, 0xE0FFF);
+}
+
+// The UTF-8 of one code point.
+std::string utf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | c >> 6U);
+        s += static_cast<char>(0x80 | (c & 0x3FU));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | c >> 12U);
+        s += static_cast<char>(0x80 | (c >> 6U & 0x3FU));
+        s += static_cast<char>(0x80 | (c & 0x3FU));
+    } else {
+        s += static_cast<char>(0xF0 | c >> 18U);
+        s += static_cast<char>(0x80 | (c >> 12U & 0x3FU));
+        s += static_cast<char>(0x80 | (c >> 6U & 0x3FU));
+        s += static_cast<char>(0x80 | (c & 0x3FU));
+    }
+    return s;
 }
 
 // What no message may break, whatever it quotes: one line, under 80 columns (a wide character
@@ -165,6 +193,80 @@ TEST(Message, OutsideTextIsShownSafeAndCutToFitUnder80Columns) {
         const std::string line = written(Message{"", c.quoted, not_a_number, true});
         EXPECT_EQ(line, complaint(c.shown));
         expect_clean(line);
+    }
+}
+
+// The line for a character between two that show.
+std::string between_digits(char32_t c) {
+    return written(Message{"", "1" + utf8(c) + "2", not_a_number, true});
+}
+
+std::string hex(char32_t c) {
+    std::ostringstream s;
+    s << "U+" << std::hex << std::uppercase << std::setw(4) << std::setfill('0')
+      << static_cast<unsigned long>(c);
+    return s.str();
+}
+
+TEST(Message, EveryCharacterThatATerminalHidesIsShownAsAQuestionMark) {
+    // Default ignorable code points, format characters, the line and paragraph separators: each
+    // range whole.
+    const struct {
+        char32_t first;
+        char32_t last;
+        const char* what;
+    } hidden[] = {
+        {0x00AD, 0x00AD, "soft hyphen"},
+        {0x034F, 0x034F, "combining grapheme joiner"},
+        {0x0600, 0x0605, "Arabic number signs"},
+        {0x06DD, 0x06DD, "Arabic end of ayah"},
+        {0x115F, 0x1160, "Hangul choseong and jungseong fillers"},
+        {0x180B, 0x180F, "Mongolian variation selectors and vowel separator"},
+        {0x2028, 0x2029, "line and paragraph separators"},
+        {0x3164, 0x3164, "Hangul filler"},
+        {0xFE00, 0xFE0F, "variation selectors"},
+        {0xFFA0, 0xFFA0, "half-width Hangul filler"},
+        {0xFFF9, 0xFFFB, "interlinear annotation"},
+        {0x1D173, 0x1D17A, "musical beams, ties, slurs and phrases"},
+        {0xE0001, 0xE0001, "language tag"},
+        {0xE0020, 0xE007F, "tags"},
+        {0xE0100, 0xE01EF, "variation selectors supplement"},
+    };
+    for (const auto& range : hidden) {
+        for (char32_t c = range.first; c <= range.last; ++c) {
+            SCOPED_TRACE(hex(c) + ", " + range.what);
+            const std::string line = between_digits(c);
+            EXPECT_EQ(line, messages::line(messages::not_a_number, "1?2"));
+            expect_clean(line);
+        }
+    }
+    // Their neighbours show as they are.
+    const char32_t shown[] = {0x00AC, 0x00AE, 0x034E, 0x0350, 0x0606, 0x06DC,  0x06DE,
+                              0x115E, 0x1161, 0x180A, 0x1810, 0x2027, 0x3163,  0x3165,
+                              0xFDFF, 0xFE10, 0xFF9F, 0xFFA1, 0xFFFC, 0x1D172, 0x1D17B};
+    for (const char32_t c : shown) {
+        SCOPED_TRACE(hex(c));
+        EXPECT_EQ(between_digits(c), messages::line(messages::not_a_number, "1" + utf8(c) + "2"));
+    }
+}
+
+TEST(Message, AHiddenCharacterTakesOneColumnAndAWideOneTwo) {
+    const struct {
+        std::string quoted;
+        std::string shown;
+    } cases[] = {
+        // Fillers that East Asian Width calls wide, shown as '?': one column each.
+        {repeat(utf8(0x3164), 30), std::string(30, '?')},
+        {repeat(utf8(0x115F), 31), std::string(27, '?') + "..."},
+        // Wide in Unicode 15: U+1FAF7, a hand, and U+31350, an ideograph of plane 3.
+        {repeat(utf8(0x1FAF7), 15), repeat(utf8(0x1FAF7), 15)},
+        {repeat(utf8(0x1FAF7), 16), repeat(utf8(0x1FAF7), 13) + "..."},
+        {repeat(utf8(0x31350), 16), repeat(utf8(0x31350), 13) + "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quoted);
+        EXPECT_EQ(written(Message{"", c.quoted, not_a_number, true}),
+                  messages::line(messages::not_a_number, c.shown));
     }
 }
 
