@@ -195,10 +195,9 @@ TEST(Countdown, DrivesALoopDownToZero) {
 // ---------------------------------------------------------------------------------------------
 // Differential test against the live streams
 
+// Only where the live streams are the reference: elsewhere the recorded cases pin the behaviour.
+#if defined(POLYNOM_LIVE_STREAMS_ARE_THE_REFERENCE)
 TEST(NumberDifferential, FormattingMatchesStreamInsertion) {
-    if (!live_streams_are_the_reference) {
-        GTEST_SKIP() << "the recorded cases pin this library's behaviour";
-    }
     std::vector<double> values;
     std::mt19937_64 random(7);
     for (int i = 0; i < 300000; ++i) {
@@ -245,5 +244,6 @@ TEST(NumberDifferential, FormattingMatchesStreamInsertion) {
         ASSERT_EQ(formatted(-v), os.str()) << std::hexfloat << -v;
     }
 }
+#endif
 
 }  // namespace

@@ -146,6 +146,9 @@ TEST(ScanNumbers, TextThatEndsInsideANumberAsksForMore) {
 // ---------------------------------------------------------------------------------------------
 // Differential tests against the live streams
 
+// Only where the live streams are the reference: elsewhere the recorded cases pin the behaviour.
+#if defined(POLYNOM_LIVE_STREAMS_ARE_THE_REFERENCE)
+
 // Tokens near and far from numbers: random strings over the characters that matter, numbers
 // printed in many forms, and the limits of the types.
 std::vector<std::string> corpus() {
@@ -184,9 +187,6 @@ std::vector<std::string> corpus() {
 }
 
 TEST(NumberDifferential, ScanningMatchesStreamExtraction) {
-    if (!live_streams_are_the_reference) {
-        GTEST_SKIP() << "the recorded cases pin this library's behaviour";
-    }
     for (const std::string& s : corpus()) {
         ASSERT_TRUE(scan<double>(s).same_as(extract<double>(s))) << '"' << s << '"';
         ASSERT_TRUE(scan<int>(s).same_as(extract<int>(s))) << '"' << s << '"';
@@ -196,6 +196,8 @@ TEST(NumberDifferential, ScanningMatchesStreamExtraction) {
         ASSERT_TRUE(shortcut_agrees<int>(s)) << '"' << s << '"';
     }
 }
+
+#endif
 
 // What a run's coefficients mostly are, [sign] digits [. digits] with up to twenty digits, and
 // the hard cases of reading them exactly: ties between two doubles, mantissas about 2^53 and
