@@ -28,7 +28,9 @@ constexpr std::string_view session_argument = "--session-on-the-standard-streams
 
 // What the session types: the worked example's two polynomials, then a point at which to
 // evaluate the first, asked for again after a word.
-const std::string session_input = example_input + "two\n2\n";
+std::string session_input() {
+    return example_input + "two\n2\n";
+}
 
 // The session: every form of entry and printing, with `con` the forms that take a console, with
 // none the forms bound to the process's own. The first polynomial is entered whole, the second by
@@ -82,7 +84,7 @@ std::string slurp(const std::string& path) {
 }
 
 TEST(PolynomStandardConsole, FormsWithoutAConsoleRunOnTheProcesssOwnStreams) {
-    Dialogue expected(session_input);
+    Dialogue expected(session_input());
     session(&expected.con);
     const std::string expected_out = expected.written();
     // The session is the worked example's: its prompts, then the lines of its polynomials.
@@ -98,7 +100,7 @@ TEST(PolynomStandardConsole, FormsWithoutAConsoleRunOnTheProcesssOwnStreams) {
     const std::string in = base + ".in";
     const std::string out = base + ".out";
     const std::string err = base + ".err";
-    std::ofstream(in, std::ios::binary) << session_input;
+    std::ofstream(in, std::ios::binary) << session_input();
     std::string command = "\"" POLYNOM_SELF "\" " + std::string(session_argument) + " < \"" + in +
                           "\" > \"" + out + "\" 2> \"" + err + "\"";
 #if defined(_WIN32)
