@@ -20,6 +20,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -250,6 +251,15 @@ enum class Input {
     a_pipe_held,  // holds the whole input, its writer still there: ready, but never ended
 };
 
+const char* name_of(Input input) {
+    return input == Input::file ? "InputAFile" : "InputAPipeHeld";
+}
+
+// The case by its name, in the test's name and its failures.
+void PrintTo(Input input, std::ostream* out) {
+    *out << name_of(input);
+}
+
 class OutputToASlowReader : public testing::TestWithParam<Input> {};
 
 TEST_P(OutputToASlowReader, IsWaitedForAndAllOfItComes) {
@@ -317,7 +327,7 @@ TEST_P(OutputToASlowReader, IsWaitedForAndAllOfItComes) {
 INSTANTIATE_TEST_SUITE_P(NonBlockingDescriptor, OutputToASlowReader,
                          testing::Values(Input::file, Input::a_pipe_held),
                          [](const testing::TestParamInfo<Input>& info) {
-                             return info.param == Input::file ? "InputAFile" : "InputAPipeHeld";
+                             return std::string(name_of(info.param));
                          });
 
 // ---------------------------------------------------------------------------------------------

@@ -516,6 +516,8 @@ const OtherArgument other_arguments[] = {
 INSTANTIATE_TEST_SUITE_P(Arguments, AnyOtherArgumentIsNamedAndRefusedWithStatusFour,
                          testing::ValuesIn(other_arguments), named_by(&OtherArgument::typed));
 
+// The cases below run the program from a POSIX shell, with its redirections and printf; those
+// further on that need Linux itself (its /dev/full, ulimit -v on address space) say so.
 #if !defined(_WIN32)
 
 TEST(Arguments, AnArgumentIsQuotedOnOneLineWithoutItsControlCharacters) {
@@ -546,6 +548,8 @@ std::string named_by_text(const testing::TestParamInfo<const char*>& info) {
     return case_name(info.index, info.param);
 }
 
+#if defined(__linux__)
+
 class LostOutputOfAnAnswerIsReportedWithStatusTwo : public testing::TestWithParam<const char*> {};
 
 TEST_P(LostOutputOfAnAnswerIsReportedWithStatusTwo, Run) {
@@ -558,18 +562,17 @@ TEST_P(LostOutputOfAnAnswerIsReportedWithStatusTwo, Run) {
 INSTANTIATE_TEST_SUITE_P(Arguments, LostOutputOfAnAnswerIsReportedWithStatusTwo,
                          testing::Values("--help", "--version"), named_by_text);
 
-// A limit on address space holds the program alone, not valgrind or a sanitizer's shadow memory.
+// A limit on address space holds the program alone, not valgrind or a sanitizer's shadow memory:
+// a sanitized build leaves the runs under such a limit out, and a wrapper skips them.
+#if !defined(POLYNOM_SANITIZED)
+
 bool limits_apply() {
-#if defined(POLYNOM_SANITIZED)
-    return false;
-#else
     return std::getenv("POLYNOM_WRAPPER") == nullptr;
-#endif
 }
 
 TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
     if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+        GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
     // 256 MiB of address space: far less than the 8 GB that the order's count would need.
     const Outcome r = run_polynom("1000000000\n1 2 3\n", "ulimit -v 262144; ");
@@ -579,7 +582,7 @@ TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
 
 TEST(Program, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
     if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+        GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
     // Past the first 2^20 values the storage grows eightfold, not to the 8 GB of the whole count.
     std::string typed = "1000000000\n";
@@ -594,7 +597,7 @@ TEST(Program, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
 
 TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
     if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+        GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
     // From too little address space to load the program at all (the loader's 127) up to enough
     // for a whole run: every limit between ends with a message, never with an abort. Just above
@@ -628,7 +631,7 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
 
 TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
     if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+        GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
     const Outcome r = run_polynom("2\n1" + std::string(40 << 20, '0') + "\n", "ulimit -v 65536; ");
     EXPECT_EQ(r.status, 3);
@@ -638,7 +641,7 @@ TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
 
 TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
     if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+        GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
     // 20 MiB on one line, no number in it longer than a character, or a run of signs, or at the
     // order's prompt a decimal: refused, and its line skipped, in less memory than the line.
@@ -672,7 +675,7 @@ TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
 
 TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
     if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+        GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
     std::string typed = "20000000\n";
     typed.reserve(3 * 20000000);
@@ -686,6 +689,9 @@ TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
     EXPECT_TRUE(ends_with(r.out, "Enter [ 11611392 ] = ")) << "the last prompt was lost";
 }
 
+#endif  // !POLYNOM_SANITIZED
+#endif  // __linux__
+
 class LostOutputIsReportedWithStatusTwo : public testing::TestWithParam<const char*> {};
 
 TEST_P(LostOutputIsReportedWithStatusTwo, Run) {
@@ -695,8 +701,15 @@ TEST_P(LostOutputIsReportedWithStatusTwo, Run) {
     expect_a_write_error(r);
 }
 
+const char* const lost_outputs[] = {
+#if defined(__linux__)
+    "> /dev/full",  // Linux's device that is always full
+#endif
+    ">&-",  // standard output closed
+};
+
 INSTANTIATE_TEST_SUITE_P(Program, LostOutputIsReportedWithStatusTwo,
-                         testing::Values("> /dev/full", ">&-"), named_by_text);
+                         testing::ValuesIn(lost_outputs), named_by_text);
 
 TEST(Program, FileSizeLimitIsAWriteErrorWithStatusTwo) {
     // Order 3000, every coefficient 1: far more output than the limit's few kilobytes.

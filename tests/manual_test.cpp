@@ -233,12 +233,13 @@ std::vector<const Entry*> entries_of(const messages::Text& text,
 // What a case needs besides the program.
 enum class Needs {
     nothing,
-    unix_shell,     // its devices and redirections
-    memory_limits,  // a limit on address space that holds the program alone
+    unix_shell,     // its redirections
+    linux_device,   // a device of Linux's own, /dev/full
+    memory_limits,  // a limit on address space that holds the program alone: Linux's ulimit -v
     windows,        // the message is Windows' own
 };
 
-// Whether a case that needs `needs` runs on `platform`.
+// Whether the message of a case that needs `needs` is written on `platform`.
 bool runs_on(Needs needs, Platform platform) {
     return platform == Platform::windows ? needs == Needs::nothing || needs == Needs::windows
                                          : needs != Needs::windows;
@@ -329,15 +330,36 @@ std::string messages_of(const Case& c) {
     return written;
 }
 
-#if !defined(_WIN32)
-bool limits_apply() {
-#if defined(POLYNOM_SANITIZED)
-    return false;  // a sanitizer's shadow memory would exhaust any limit first
+// Whether a case that needs `needs` runs in this build, on this system.
+constexpr bool runs_here(Needs needs) {
+    switch (needs) {
+        case Needs::nothing:
+            return true;
+        case Needs::unix_shell:
+            return this_platform == Platform::unix_like;
+        case Needs::linux_device:
+#if defined(__linux__)
+            return true;
 #else
-    return std::getenv("POLYNOM_WRAPPER") == nullptr;
+            return false;
 #endif
+        case Needs::memory_limits:
+            // A sanitizer's shadow memory would exhaust any limit first.
+#if defined(__linux__) && !defined(POLYNOM_SANITIZED)
+            return true;
+#else
+            return false;
+#endif
+        case Needs::windows:
+            return this_platform == Platform::windows;
+    }
+    return false;
 }
-#endif
+
+// A limit on address space that holds the program alone holds a wrapper such as valgrind too.
+bool limits_apply() {
+    return std::getenv("POLYNOM_WRAPPER") == nullptr;
+}
 
 std::vector<std::string> rising_limits() {
     std::vector<std::string> limits;
@@ -390,7 +412,12 @@ const Case cases[] = {
                 "2\0\n\0"s;
      }},
     {"InputADirectory", messages::cannot_read, example, "< / > {out}", {""}, Needs::unix_shell},
-    {"OutputFull", messages::cannot_write, example, "< {in} > /dev/full", {""}, Needs::unix_shell},
+    {"OutputFull",
+     messages::cannot_write,
+     example,
+     "< {in} > /dev/full",
+     {""},
+     Needs::linux_device},
     {"OutputClosed", messages::cannot_write, example, "< {in} >&-", {""}, Needs::unix_shell},
     {"OutputAPipeWhoseReaderQuit",
      messages::reader_quit,
@@ -432,18 +459,9 @@ class Messages : public testing::TestWithParam<Case> {};
 
 TEST_P(Messages, EveryLineWrittenIsListedInTheManual) {
     const Case& c = GetParam();
-#if defined(_WIN32)
-    if (c.needs == Needs::unix_shell || c.needs == Needs::memory_limits) {
-        GTEST_SKIP() << "a Unix shell's devices or limits";
-    }
-#else
-    if (c.needs == Needs::windows) {
-        GTEST_SKIP() << "written on Windows only";
-    }
     if (c.needs == Needs::memory_limits && !limits_apply()) {
-        GTEST_SKIP() << "a memory limit does not apply to this build or wrapper";
+        GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
-#endif
     const std::vector<const Entry*> own = entries_of(c.writes);
     ASSERT_EQ(own.size(), 1U) << "the manual's entries of " << messages::line(c.writes, "...");
 
@@ -465,7 +483,18 @@ TEST_P(Messages, EveryLineWrittenIsListedInTheManual) {
     EXPECT_TRUE(wrote_its_own) << "expected \"" << own[0]->shown << "\", got:\n" << written;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Messages, testing::ValuesIn(cases),
+// The cases that run here: the others, left out, are not shown as tests that did not run.
+std::vector<Case> cases_that_run_here() {
+    std::vector<Case> here;
+    for (const Case& c : cases) {
+        if (runs_here(c.needs)) {
+            here.push_back(c);
+        }
+    }
+    return here;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Messages, testing::ValuesIn(cases_that_run_here()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 const Platform platforms[] = {Platform::unix_like, Platform::windows};

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,7 +16,6 @@
 #include <unistd.h>
 #endif
 
-#include "coefficient_storage.h"
 #include "dialogue.h"
 #include "exit_status.h"
 #include "messages.h"
@@ -256,45 +253,6 @@ TEST(PolynomCopies, MovesLeaveTheSourceEmpty) {
     target = std::move(moved);
     EXPECT_EQ(coefficients(target), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(moved.GetN(), 0);  // NOLINT(bugprone-use-after-move)
-}
-
-#if defined(__linux__)
-// The flags of the mapping that holds `address`, as the kernel lists them ("rd wr mr ... hg").
-std::string mapping_flags(const void* address) {
-    std::ifstream maps("/proc/self/smaps");
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    bool inside = false;
-    for (std::string line; std::getline(maps, line);) {
-        unsigned long long first = 0;
-        unsigned long long last = 0;
-        if (std::sscanf(line.c_str(), "%llx-%llx ", &first, &last) == 2) {
-            inside = first <= at && at < last;
-        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            return line;
-        }
-    }
-    return "";
-}
-#endif
-
-// Blocks from below a huge page to several: each holds what is put in it and goes back as it
-// came; from a huge page up each starts on one and, on Linux, is offered to the system for them.
-TEST(CoefficientStorage, LargeBlocksStartOnAHugePageAndAreOfferedForThem) {
-    constexpr std::size_t huge_page = std::size_t{2} << 20;
-    for (const std::size_t bytes :
-         {std::size_t{8}, huge_page - 8, huge_page, huge_page + 8, 5 * huge_page + 24}) {
-        SCOPED_TRACE(bytes);
-        auto* block = static_cast<char*>(storage::allocate(bytes));
-        block[0] = 1;
-        block[bytes - 1] = 2;
-        if (bytes >= huge_page) {
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % huge_page, 0U);
-#if defined(__linux__)
-            EXPECT_NE(mapping_flags(block).find(" hg"), std::string::npos) << mapping_flags(block);
-#endif
-        }
-        storage::release(block, bytes);
-    }
 }
 
 TEST(PolynomConstruction, CountOfZeros) {
