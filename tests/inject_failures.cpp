@@ -20,14 +20,12 @@
 //                           exception where malloc fails, as at a start with barely the memory
 //                           to load
 //
-// Where counting starts: the calls are counted from this library's constructor on. The loader
-// runs the constructors of the libraries before the program's own, and a preloaded library that
-// depends on nothing but the C library is set up after the C++ runtime, so that what the runtime
-// takes for itself (its memory for exceptions, its streams) comes before and the program's first
-// allocation is the first counted. The program makes no allocation before main: its objects with
-// storage are made when first used. A run with POLYNOM_INJECT_COUNTS also notes, as "before B",
-// the allocations made before the counting started, for the test to see that the runtime's are
-// among them.
+// Where counting starts: at this library's constructor. The library is C++ and needs the C++
+// runtime, and the loader sets up a library's needs before the library itself: what the runtime
+// takes for itself before the program starts (with libstdc++ its memory for throwing an
+// exception where malloc fails) comes before, and is noted apart as "before B runtime R" in the
+// counts. The program's own objects with storage are made when first used, in main, so that its
+// first allocation is the first counted.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
