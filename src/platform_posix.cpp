@@ -10,8 +10,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <iostream>
 #include <iterator>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,33 @@ bool wait_ready(int fd, short events) {
     pollfd ready{fd, events, 0};
     return retry([&] { return poll(&ready, 1, -1); }) > 0;
 }
+
+// Standard error without a buffer, each message's line handed to write(2) through the same retry
+// as the output's writes: std::cerr's stdio would drop the line, and every one after it, where a
+// signal interrupted its write or a descriptor that the parent left non-blocking turned it away.
+class ErrorBuffer : public std::streambuf {
+  protected:
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        std::streamsize done = 0;
+        while (done < size) {
+            const auto rest = static_cast<std::size_t>(size - done);
+            const auto put = retry([&] { return ::write(STDERR_FILENO, data + done, rest); },
+                                   STDERR_FILENO, POLLOUT);
+            if (put <= 0) {
+                break;
+            }
+            done += put;
+        }
+        return done;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+};
 
 // The terminal's settings while waiting, and the ones to put back; the signal handlers use them.
 termios saved_settings;
@@ -258,7 +286,9 @@ std::vector<std::string> arguments(int argc, char* argv[]) {
 }
 
 std::ostream& error_stream() {
-    return std::cerr;
+    static ErrorBuffer buffer;
+    static std::ostream stream(&buffer);
+    return stream;
 }
 
 bool wait_for_key(const std::function<void(std::string_view)>& show) {

@@ -54,7 +54,8 @@ class StandardOutput : public ByteSink {
 // run that starts with barely the memory to load (ulimit -v a little above that) from aborting:
 // there the C++ runtime has not had the memory that it keeps for throwing, and the first failed
 // allocation, a console buffer's, could not be thrown. The end-to-end test of a start short of
-// memory goes red without it.
+// memory goes red without it, and so does the injection test that runs out of memory at each
+// allocation in turn with the runtime's own memory for throwing gone.
 // It comes from malloc: a nothrow new that fails throws inside, which with no memory for the
 // exception ends the process.
 struct Free {

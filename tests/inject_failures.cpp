@@ -1,0 +1,331 @@
+// Preloaded into the program by the injection test: fails one call of the program's own, chosen
+// by the environment, as the system would fail it, and counts the calls of each kind.
+//
+//   POLYNOM_INJECT_CALL     read, write or poll (on standard input, output or error, descriptors
+//                           0 to 2), or alloc (malloc, calloc, realloc, aligned_alloc,
+//                           posix_memalign, memalign: operator new and the runtime's exceptions
+//                           take their memory from these)
+//   POLYNOM_INJECT_AT       k: the k-th such call of the run fails, counted from 1
+//   POLYNOM_INJECT_FAILURE  for a read or a write: EINTR, EAGAIN, EIO or ENOSPC (-1 with that
+//                           errno, nothing read or written), or short (one byte read or written
+//                           of those asked); for a poll: EINTR or ENOMEM; for an allocation:
+//                           ENOMEM (the k-th alone fails) or exhausted (memory runs out at the
+//                           k-th: from there on an allocation is had only out of what the
+//                           program has freed since, as when the address space is full)
+//   POLYNOM_INJECT_COUNTS   a file that gets, as the program exits, "read R write W poll P
+//                           alloc A": how many calls of each kind the run made
+//   POLYNOM_INJECT_RUNTIME_SHORT
+//                           when set, the allocations that the C++ runtime makes before the
+//                           program starts fail: with libstdc++ its memory for throwing an
+//                           exception where malloc fails, as at a start with barely the memory
+//                           to load
+//
+// Where counting starts: at this library's constructor. The library is C++ and needs the C++
+// runtime, and the loader sets up a library's needs before the library itself: what the runtime
+// takes for itself before the program starts (with libstdc++ its memory for throwing an
+// exception where malloc fails) comes before, and is noted apart as "before B runtime R" in the
+// counts. The program's own objects with storage are made when first used, in main, so that its
+// first allocation is the first counted.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* block);
+}
+
+namespace {
+
+enum Kind { read_call, write_call, poll_call, alloc_call, kinds };
+constexpr const char* kind_names[kinds] = {"read", "write", "poll", "alloc"};
+
+enum class Failure { none, error, short_count, exhausted };
+
+struct Plan {
+    Kind kind = kinds;  // none
+    unsigned long at = 0;
+    Failure failure = Failure::none;
+    int error = 0;
+    const char* counts = nullptr;
+};
+
+Plan plan;
+bool counting = false;  // from the constructor on
+unsigned long calls[kinds] = {};
+unsigned long before = 0;   // allocations before counting started
+unsigned long runtime = 0;  // of those, the C++ runtime's
+// Once memory is exhausted: the bytes that the program has freed since, which it may have again.
+bool exhausted = false;
+std::size_t freed = 0;
+
+// Whether this call of `kind` is the one to fail; counts it.
+bool fails(Kind kind) {
+    if (!counting) {
+        return false;
+    }
+    const unsigned long n = ++calls[kind];
+    return kind == plan.kind && n == plan.at;
+}
+
+// The descriptor of each write, in turn, as digits: of the first ones, which a test's runs do not
+// outnumber.
+char write_fds[1024];
+
+bool standard(int fd) {
+    return fd >= 0 && fd <= 2;
+}
+
+template <class Function>
+Function next(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+using ReadCall = ssize_t (*)(int, void*, std::size_t);
+using WriteCall = ssize_t (*)(int, const void*, std::size_t);
+using PollCall = int (*)(pollfd*, nfds_t, int);
+
+ReadCall real_read() {
+    static const auto real = next<ReadCall>("read");
+    return real;
+}
+WriteCall real_write() {
+    static const auto real = next<WriteCall>("write");
+    return real;
+}
+PollCall real_poll() {
+    static const auto real = next<PollCall>("poll");
+    return real;
+}
+
+// -1 with the planned errno, or the size to pass on for a short count.
+bool injected(Kind kind, std::size_t& size) {
+    if (!fails(kind)) {
+        return false;
+    }
+    if (plan.failure == Failure::short_count && size > 1) {
+        size = 1;
+        return false;
+    }
+    if (plan.failure != Failure::error) {
+        return false;
+    }
+    errno = plan.error;
+    return true;
+}
+
+// Counted allocations: whether this one fails, out of memory.
+bool out_of_memory(std::size_t size, void* caller) {
+    if (!counting) {
+        ++before;
+        Dl_info where{};
+        if (dladdr(caller, &where) != 0 && where.dli_fname != nullptr &&
+            std::strstr(where.dli_fname, "libstdc++") != nullptr) {
+            ++runtime;
+            // Before this library's constructor: the plan is not read yet.
+            return std::getenv("POLYNOM_INJECT_RUNTIME_SHORT") != nullptr;
+        }
+        return false;
+    }
+    if (fails(alloc_call)) {
+        exhausted = plan.failure == Failure::exhausted;
+        return plan.failure == Failure::exhausted || plan.failure == Failure::error;
+    }
+    if (exhausted) {
+        if (size > freed) {
+            return true;
+        }
+        freed -= size;
+    }
+    return false;
+}
+
+template <class Block>
+Block* failed() {
+    errno = ENOMEM;
+    return nullptr;
+}
+
+void note_freed(void* block) {
+    if (exhausted && block != nullptr) {
+        freed += malloc_usable_size(block);
+    }
+}
+
+unsigned long number(const char* text) {
+    return text != nullptr ? std::strtoul(text, nullptr, 10) : 0;
+}
+
+__attribute__((constructor)) void start_counting() {
+    static_cast<void>(real_read());
+    static_cast<void>(real_write());
+    static_cast<void>(real_poll());
+    if (const char* kind = std::getenv("POLYNOM_INJECT_CALL")) {
+        for (int k = 0; k < kinds; ++k) {
+            if (std::strcmp(kind, kind_names[k]) == 0) {
+                plan.kind = static_cast<Kind>(k);
+            }
+        }
+    }
+    plan.at = number(std::getenv("POLYNOM_INJECT_AT"));
+    const struct {
+        const char* name;
+        Failure failure;
+        int error;
+    } failures[] = {
+        {"EINTR", Failure::error, EINTR},
+        {"EAGAIN", Failure::error, EAGAIN},
+        {"EIO", Failure::error, EIO},
+        {"ENOSPC", Failure::error, ENOSPC},
+        {"ENOMEM", Failure::error, ENOMEM},
+        {"short", Failure::short_count, 0},
+        {"exhausted", Failure::exhausted, ENOMEM},
+    };
+    if (const char* failure = std::getenv("POLYNOM_INJECT_FAILURE")) {
+        for (const auto& f : failures) {
+            if (std::strcmp(failure, f.name) == 0) {
+                plan.failure = f.failure;
+                plan.error = f.error;
+            }
+        }
+    }
+    plan.counts = std::getenv("POLYNOM_INJECT_COUNTS");
+    counting = true;
+}
+
+__attribute__((destructor)) void tell_counts() {
+    if (plan.counts == nullptr) {
+        return;
+    }
+    counting = false;
+    char text[sizeof write_fds + 200];
+    const int size = std::snprintf(
+        text, sizeof text, "read %lu write %lu poll %lu alloc %lu before %lu runtime %lu fds %s\n",
+        calls[read_call], calls[write_call], calls[poll_call], calls[alloc_call], before, runtime,
+        calls[write_call] != 0 ? write_fds : "-");
+    const int file = open(plan.counts, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file >= 0 && size > 0) {
+        static_cast<void>(real_write()(file, text, static_cast<std::size_t>(size)));
+        close(file);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t read(int fd, void* data, std::size_t size) {
+    if (standard(fd) && injected(read_call, size)) {
+        return -1;
+    }
+    return real_read()(fd, data, size);
+}
+
+ssize_t __read_chk(int fd, void* data, std::size_t size, std::size_t room) {
+    if (size > room) {
+        std::abort();
+    }
+    return read(fd, data, size);
+}
+
+ssize_t write(int fd, const void* data, std::size_t size) {
+    if (standard(fd) && counting && calls[write_call] < sizeof write_fds - 1) {
+        write_fds[calls[write_call]] = static_cast<char>('0' + fd);
+    }
+    if (standard(fd) && injected(write_call, size)) {
+        return -1;
+    }
+    return real_write()(fd, data, size);
+}
+
+int poll(pollfd* fds, nfds_t count, int timeout) {
+    bool ours = false;
+    for (nfds_t i = 0; i < count; ++i) {
+        ours = ours || standard(fds[i].fd);
+    }
+    std::size_t unused = 0;
+    if (ours && injected(poll_call, unused)) {
+        return -1;
+    }
+    return real_poll()(fds, count, timeout);
+}
+
+int __poll_chk(pollfd* fds, nfds_t count, int timeout, std::size_t room) {
+    if (count > room / sizeof(pollfd)) {
+        std::abort();
+    }
+    return poll(fds, count, timeout);
+}
+
+void* malloc(std::size_t size) {
+    if (out_of_memory(size, __builtin_return_address(0))) {
+        return failed<void>();
+    }
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) {
+    if (out_of_memory(count * size, __builtin_return_address(0))) {
+        return failed<void>();
+    }
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, std::size_t size) {
+    if (out_of_memory(size, __builtin_return_address(0))) {
+        return failed<void>();
+    }
+    const std::size_t had = block != nullptr ? malloc_usable_size(block) : 0;
+    void* const moved = __libc_realloc(block, size);
+    if (exhausted && moved != nullptr) {
+        freed += had;
+    }
+    return moved;
+}
+
+void* memalign(std::size_t alignment, std::size_t size) {
+    if (out_of_memory(size, __builtin_return_address(0))) {
+        return failed<void>();
+    }
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    if (out_of_memory(size, __builtin_return_address(0))) {
+        return failed<void>();
+    }
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** block, std::size_t alignment, std::size_t size) {
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) {
+        return EINVAL;
+    }
+    if (out_of_memory(size, __builtin_return_address(0))) {
+        return ENOMEM;
+    }
+    void* const got = __libc_memalign(alignment, size);
+    if (got == nullptr) {
+        return ENOMEM;
+    }
+    *block = got;
+    return 0;
+}
+
+void free(void* block) {
+    note_freed(block);
+    __libc_free(block);
+}
+
+}  // extern "C"

@@ -1,0 +1,613 @@
+// The built program with one of its calls failed, for every call of a run: each read, write and
+// poll on the standard descriptors and each allocation, failed in turn by the preloaded library
+// inject_failures.cpp. A failure that the program must ride out (a signal's EINTR, a non-blocking
+// descriptor's EAGAIN, a short count) leaves the run as it was; one that it cannot (EIO, ENOSPC,
+// no memory) ends it with the manual's message and status, after a part of the output. No run
+// hangs or aborts.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <termios.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exit_status.h"
+#include "messages.h"
+#include "pseudo_terminal.h"
+#include "worked_example.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// What a run may be given: the kind of call to fail, which one, and how.
+
+enum class Kind { read, write, poll, alloc };
+
+const char* name_of(Kind kind) {
+    switch (kind) {
+        case Kind::read:
+            return "read";
+        case Kind::write:
+            return "write";
+        case Kind::poll:
+            return "poll";
+        case Kind::alloc:
+            break;
+    }
+    return "alloc";
+}
+
+// The failures that each kind of call is given in turn.
+std::vector<std::string> failures_of(Kind kind) {
+    switch (kind) {
+        case Kind::read:
+            return {"EINTR", "EAGAIN", "short", "EIO"};
+        case Kind::write:
+            return {"EINTR", "EAGAIN", "short", "EIO", "ENOSPC"};
+        case Kind::poll:
+            return {"EINTR", "ENOMEM"};
+        case Kind::alloc:
+            break;
+    }
+    return {"ENOMEM", "exhausted"};
+}
+
+// Whether the program must carry on as if the call had not failed.
+bool passing(const std::string& failure) {
+    return failure == "EINTR" || failure == "EAGAIN" || failure == "short";
+}
+
+struct Injection {
+    Kind kind = Kind::read;
+    unsigned long at = 0;
+    std::string failure;
+    bool runtime_short = false;  // the C++ runtime's own memory for exceptions not had either
+};
+
+// The environment that makes the preloaded library fail `injection`, or (at 0) only count the
+// calls into `counts`.
+std::vector<std::pair<std::string, std::string>> environment(const Injection& injection,
+                                                             const std::string& counts) {
+    std::vector<std::pair<std::string, std::string>> vars = {{"LD_PRELOAD", POLYNOM_INJECT}};
+    if (!counts.empty()) {
+        vars.emplace_back("POLYNOM_INJECT_COUNTS", counts);
+    }
+    if (injection.at != 0) {
+        vars.emplace_back("POLYNOM_INJECT_CALL", name_of(injection.kind));
+        vars.emplace_back("POLYNOM_INJECT_AT", std::to_string(injection.at));
+        vars.emplace_back("POLYNOM_INJECT_FAILURE", injection.failure);
+    }
+    if (injection.runtime_short) {
+        vars.emplace_back("POLYNOM_INJECT_RUNTIME_SHORT", "1");
+    }
+    return vars;
+}
+
+void set_environment(const std::vector<std::pair<std::string, std::string>>& vars) {
+    for (const auto& [name, value] : vars) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// What a counting run found: the calls of each kind, and the descriptor of each write.
+struct Counts {
+    unsigned long read = 0;
+    unsigned long write = 0;
+    unsigned long poll = 0;
+    unsigned long alloc = 0;
+    unsigned long runtime = 0;  // the C++ runtime's allocations before the program's
+    std::string write_fds;
+
+    [[nodiscard]] unsigned long of(Kind kind) const {
+        switch (kind) {
+            case Kind::read:
+                return read;
+            case Kind::write:
+                return write;
+            case Kind::poll:
+                return poll;
+            case Kind::alloc:
+                break;
+        }
+        return alloc;
+    }
+};
+
+Counts read_counts(const std::string& path) {
+    std::istringstream text(slurp(path));
+    Counts c;
+    std::string word;
+    unsigned long before = 0;
+    text >> word >> c.read >> word >> c.write >> word >> c.poll >> word >> c.alloc >> word >>
+        before >> word >> c.runtime >> word >> c.write_fds;
+    EXPECT_TRUE(text) << "no counts in " << path << ": " << slurp(path);
+    return c;
+}
+
+// The test's own directory, made afresh and taken away with what it holds.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = testing::TempDir() + "polynom_injection_XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern + "/";
+        }
+        EXPECT_FALSE(path_.empty()) << std::strerror(errno);
+    }
+    ~TempDir() {
+        for (const std::string& file : made_) {
+            std::remove(file.c_str());
+        }
+        if (!path_.empty()) {
+            rmdir(path_.c_str());
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    TempDir(TempDir&&) = delete;
+    TempDir& operator=(TempDir&&) = delete;
+
+    std::string file(const std::string& name) {
+        made_.push_back(path_ + name);
+        return made_.back();
+    }
+
+  private:
+    std::string path_;
+    std::vector<std::string> made_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// What a run must end with.
+
+struct Outcome {
+    int status = -1;  // as a shell reports it; -1 if it did not end in time
+    std::string out;
+    std::string err;
+};
+
+bool starts_with(std::string_view s, std::string_view start) {
+    return s.substr(0, start.size()) == start;
+}
+
+// The lines of `text`, each with its line end.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = text.find('\n', from);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(from, next - from));
+        from = next;
+    }
+    return lines;
+}
+
+// The message that ends a run failed by `injection`, and its status; or none (status 0) where
+// the run must go on as if nothing had failed.
+struct Ending {
+    int status = 0;
+    std::vector<std::string> messages;  // any one of them
+};
+
+Ending ending_of(const Injection& injection, char write_fd) {
+    const std::string& failure = injection.failure;
+    if (injection.kind == Kind::poll || passing(failure)) {
+        return {};
+    }
+    if (injection.kind == Kind::alloc) {
+        return {3,
+                {messages::line(messages::no_memory_to_start),
+                 messages::line(messages::no_memory_for_coefficients)}};
+    }
+    const std::string reason = std::strerror(failure == "EIO" ? EIO : ENOSPC);
+    if (injection.kind == Kind::read) {
+        return {1, {messages::line(messages::cannot_read, reason)}};
+    }
+    if (write_fd == '2') {
+        return {};  // a message lost: nothing more to be done
+    }
+    return {2, {messages::line(messages::cannot_write, reason)}};
+}
+
+// A run from a pipe or a file: `whole` is the run that nothing failed.
+void expect_outcome(const Outcome& r, const Outcome& whole, const Injection& injection,
+                    const Counts& counts) {
+    ASSERT_NE(r.status, -1) << "the run did not end";
+    const char write_fd = injection.kind == Kind::write && injection.at <= counts.write_fds.size()
+                              ? counts.write_fds[injection.at - 1]
+                              : '1';
+    const Ending ending = ending_of(injection, write_fd);
+    if (ending.status == 0 && write_fd == '2' && !passing(injection.failure)) {
+        // The message whose write failed is lost, and only that one.
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == whole.out) << "the output differs from the whole run's";
+        std::vector<std::string> kept = lines_of(whole.err);
+        const auto lost =
+            std::count(counts.write_fds.begin(),
+                       counts.write_fds.begin() + static_cast<long>(injection.at - 1), '2');
+        kept.erase(kept.begin() + lost);
+        std::string expected;
+        for (const std::string& line : kept) {
+            expected += line;
+        }
+        EXPECT_EQ(r.err, expected);
+        return;
+    }
+    // Allocation: the memory given back by the program may let the run go on to its end.
+    const bool whole_run = r.status == 0 && injection.kind == Kind::alloc;
+    if (ending.status == 0 || whole_run) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == whole.out)
+            << "the output differs from the whole run's: " << r.out.size() << " bytes, not "
+            << whole.out.size();
+        EXPECT_EQ(r.err, whole.err);
+        return;
+    }
+    EXPECT_EQ(r.status, ending.status) << r.err;
+    EXPECT_TRUE(starts_with(whole.out, r.out)) << "the output is not a part of the whole run's";
+    const std::vector<std::string> got = lines_of(r.err);
+    ASSERT_FALSE(got.empty()) << "no message";
+    EXPECT_NE(std::find(ending.messages.begin(), ending.messages.end(), got.back()),
+              ending.messages.end())
+        << got.back();
+    EXPECT_TRUE(starts_with(whole.err, r.err.substr(0, r.err.size() - got.back().size()))) << r.err;
+    if (got.back() == messages::line(messages::no_memory_to_start)) {
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs from a file or a pipe.
+
+enum class Feed { file, pipe };
+
+// The program on `input`, given through `feed`, with the library's `injection`; its counts into
+// `counts` where that is not empty. Killed, and reported so, after `timeout_ms`.
+Outcome run_injected(TempDir& dir, const std::string& input, Feed feed, const Injection& injection,
+                     const std::string& counts, int timeout_ms = 20 * 1000) {
+    static int runs = 0;
+    const std::string base = std::to_string(++runs);
+    const std::string in_path = dir.file(base + ".in");
+    const std::string out_path = dir.file(base + ".out");
+    const std::string err_path = dir.file(base + ".err");
+    int input_pipe[2] = {-1, -1};
+    // A program that ends before it has read all of its input leaves the writer a failed write,
+    // not SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    if (feed == Feed::file) {
+        std::ofstream(in_path, std::ios::binary) << input;
+    } else if (pipe2(input_pipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << std::strerror(errno);
+        return {};
+    }
+    const auto vars = environment(injection, counts);
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        set_environment(vars);
+        const int in = feed == Feed::file ? open(in_path.c_str(), O_RDONLY) : input_pipe[0];
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0) {
+            _exit(126);
+        }
+        exec_program(POLYNOM_EXE);
+    }
+    if (child < 0) {
+        ADD_FAILURE() << std::strerror(errno);
+        return {};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto left_ms = [&] {
+        return static_cast<int>(
+            std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count()));
+    };
+    if (feed == Feed::pipe) {
+        close(input_pipe[0]);
+        const int writer = input_pipe[1];
+        fcntl(writer, F_SETFL, fcntl(writer, F_GETFL) | O_NONBLOCK);
+        std::size_t sent = 0;
+        while (sent < input.size() && left_ms() > 0) {
+            pollfd ready{writer, POLLOUT, 0};
+            if (poll(&ready, 1, std::min(left_ms(), 100)) <= 0) {
+                continue;
+            }
+            const ssize_t put = write(writer, input.data() + sent, input.size() - sent);
+            if (put < 0 && errno != EAGAIN && errno != EINTR) {
+                break;  // the program has ended, and its input with it
+            }
+            sent += static_cast<std::size_t>(std::max<ssize_t>(put, 0));
+        }
+        close(writer);
+    }
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (left_ms() == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the run did not end within " << timeout_ms << " ms";
+            return {-1, slurp(out_path), slurp(err_path)};
+        }
+        usleep(200);
+    }
+    Outcome outcome{exit_status(status), slurp(out_path), slurp(err_path)};
+    for (const std::string& path : {in_path, out_path, err_path}) {
+        std::remove(path.c_str());
+    }
+    return outcome;
+}
+
+// The worked example, after a word refused at the first prompt, so that one write goes to
+// standard error; and order 10^5, with both polynomials' coefficients, megabytes out.
+std::string refused_word_input() {
+    return "two\n" + example_input;
+}
+std::string order_100000_input() {
+    std::string typed = "100000\n";
+    for (int i = 0; i <= 100000; ++i) {
+        typed += i % 2 == 0 ? "1.5\n" : "-2\n";
+    }
+    typed += "99999\n";
+    for (int i = 0; i < 100000; ++i) {
+        typed += "3 ";
+    }
+    return typed;
+}
+
+struct Piped {
+    const char* name;
+    std::string (*input)();
+    Feed feed;
+};
+
+const Piped piped[] = {
+    {"WorkedExample", [] { return example_input; }, Feed::file},
+    {"RefusedWord", refused_word_input, Feed::file},
+    {"Order100000FromAFile", order_100000_input, Feed::file},
+    {"Order100000FromAPipe", order_100000_input, Feed::pipe},
+};
+
+void PrintTo(const Piped& run, std::ostream* out) {
+    *out << run.name;
+}
+
+struct PipedCase {
+    Piped run;
+    Kind kind;
+};
+
+void PrintTo(const PipedCase& c, std::ostream* out) {
+    *out << c.run.name << ", " << name_of(c.kind);
+}
+
+void PrintTo(Kind kind, std::ostream* out) {
+    *out << name_of(kind);
+}
+
+std::vector<PipedCase> piped_cases() {
+    std::vector<PipedCase> cases;
+    for (const Piped& run : piped) {
+        for (const Kind kind : {Kind::read, Kind::write, Kind::alloc}) {
+            cases.push_back({run, kind});
+        }
+    }
+    return cases;
+}
+
+std::string piped_case_name(const testing::TestParamInfo<PipedCase>& info) {
+    return std::string(info.param.run.name) + "_" + name_of(info.param.kind);
+}
+
+// The counts of the run that nothing fails, and its outcome.
+struct Whole {
+    Outcome outcome;
+    Counts counts;
+};
+
+Whole whole_run(TempDir& dir, const std::string& input, Feed feed) {
+    const std::string counts = dir.file("counts");
+    Whole whole{run_injected(dir, input, feed, {}, counts), {}};
+    whole.counts = read_counts(counts);
+    std::remove(counts.c_str());
+    return whole;
+}
+
+class EveryCallFailedInTurn : public testing::TestWithParam<PipedCase> {};
+
+TEST_P(EveryCallFailedInTurn, EndsAsTheManualSays) {
+    const PipedCase& c = GetParam();
+    TempDir dir;
+    const std::string input = c.run.input();
+    const Whole whole = whole_run(dir, input, c.run.feed);
+    ASSERT_EQ(whole.outcome.status, 0) << whole.outcome.err;
+    if (c.run.feed == Feed::file && c.run.input != order_100000_input) {
+        EXPECT_TRUE(whole.outcome.out.size() >= example_results.size() &&
+                    whole.outcome.out.substr(whole.outcome.out.size() - example_results.size()) ==
+                        example_results)
+            << whole.outcome.out;
+    }
+    const unsigned long n = whole.counts.of(c.kind);
+    ASSERT_GT(n, 0U) << "the run made no " << name_of(c.kind);
+    for (const std::string& failure : failures_of(c.kind)) {
+        for (unsigned long k = 1; k <= n; ++k) {
+            const Injection injection{c.kind, k, failure};
+            SCOPED_TRACE(failure + " at " + name_of(c.kind) + " " + std::to_string(k) + " of " +
+                         std::to_string(n));
+            const Outcome r = run_injected(dir, input, c.run.feed, injection, "");
+            expect_outcome(r, whole.outcome, injection, whole.counts);
+            if (HasFailure()) {
+                return;  // the first failure tells it; the rest would repeat it
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Injection, EveryCallFailedInTurn, testing::ValuesIn(piped_cases()),
+                         piped_case_name);
+
+// The memory held back for reporting a lack of it (standard_console.cpp), shown needed: memory
+// runs out at each allocation in turn, and the C++ runtime has not had its own memory for
+// throwing either, as at a start with barely the memory to load. Only what the program gives
+// back then lets the failure be thrown and told; without it the run aborts.
+class MemoryThatRunsOutWithTheRuntimesOwnGone : public testing::TestWithParam<Piped> {};
+
+TEST_P(MemoryThatRunsOutWithTheRuntimesOwnGone, IsStillToldWithStatusThree) {
+    const Piped& c = GetParam();
+    TempDir dir;
+    const std::string input = c.input();
+    const std::string counts_path = dir.file("counts");
+    Injection injection;
+    injection.runtime_short = true;
+    const Outcome whole = run_injected(dir, input, c.feed, injection, counts_path);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const Counts counts = read_counts(counts_path);
+    if (counts.runtime == 0) {
+        GTEST_SKIP() << "this C++ runtime takes no memory of its own for throwing";
+    }
+    injection.kind = Kind::alloc;
+    injection.failure = "exhausted";
+    for (unsigned long k = 1; k <= counts.alloc; ++k) {
+        SCOPED_TRACE("memory gone from allocation " + std::to_string(k) + " of " +
+                     std::to_string(counts.alloc));
+        injection.at = k;
+        const Outcome r = run_injected(dir, input, c.feed, injection, "");
+        expect_outcome(r, whole, injection, counts);
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Injection, MemoryThatRunsOutWithTheRuntimesOwnGone,
+                         testing::Values(piped[0], piped[2]),
+                         [](const testing::TestParamInfo<Piped>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// The wait on a terminal: the worked example typed at the first prompt, a key at the wait text,
+// with each call of the run failed in turn, the key's read and the wait text's write among them.
+
+class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInterface<Kind> {
+  protected:
+    // A run on a new terminal whose echo is off, so that the screen is the program's own
+    // whenever the typing comes. The screen is the outcome's `out`.
+    Outcome run(const Injection& injection, const std::string& counts) {
+        const auto vars = environment(injection, counts);
+        restart([&vars] {
+            termios quiet{};
+            tcgetattr(STDIN_FILENO, &quiet);
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+            set_environment(vars);
+            exec_program(POLYNOM_EXE);
+        });
+        if (HasFatalFailure()) {
+            return {};
+        }
+        if (await_text(order_prompt)) {
+            type(example_input);
+            if (await_text(wait_text)) {
+                type("k");
+            }
+        }
+        const int status = ended_within(10 * 1000);
+        if (status == -1) {
+            ADD_FAILURE() << "the run did not end; the screen: " << shown();
+            return {};
+        }
+        EXPECT_NE(settings().c_lflag & static_cast<tcflag_t>(ICANON), 0U)
+            << "the terminal was left in the key mode";
+        return {exit_status(status), shown(), ""};
+    }
+};
+
+// The screen of a run failed by `injection`, beside the whole run's. A key that cannot be read
+// (the run's last read) ends the wait, after a complete run.
+void expect_screen(const Outcome& r, const Outcome& whole, const Injection& injection,
+                   const Counts& counts) {
+    ASSERT_NE(r.status, -1);
+    const bool key = injection.kind == Kind::read && injection.at == counts.read;
+    const Ending ending = key ? Ending{} : ending_of(injection, '1');
+    if (ending.status == 0 || (r.status == 0 && injection.kind == Kind::alloc)) {
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out, whole.out);
+        return;
+    }
+    EXPECT_EQ(r.status, ending.status) << r.out;
+    const std::size_t at = r.out.rfind("polynom: ");
+    ASSERT_NE(at, std::string::npos) << "no message: " << r.out;
+    const std::string message = r.out.substr(at);
+    std::string before = r.out.substr(0, at);
+    bool told = false;
+    for (const std::string& line : ending.messages) {
+        told = told || message == line.substr(0, line.size() - 1) + "\r\n";
+    }
+    EXPECT_TRUE(told) << message;
+    // A message after a prompt starts a line of its own.
+    if (!starts_with(whole.out, before) && before.size() >= 2 &&
+        before.compare(before.size() - 2, 2, "\r\n") == 0) {
+        before.resize(before.size() - 2);
+    }
+    EXPECT_TRUE(starts_with(whole.out, before))
+        << "not a part of the whole run's screen: " << before;
+}
+
+TEST_P(WaitWithACallFailed, EndsAsTheManualSays) {
+    const Kind kind = GetParam();
+    TempDir dir;
+    const std::string counts_path = dir.file("counts");
+    const Outcome whole = run({}, counts_path);
+    ASSERT_EQ(whole.status, 0) << whole.out;
+    ASSERT_GE(whole.out.size(), wait_text.size() + 2);
+    EXPECT_EQ(whole.out.substr(whole.out.size() - wait_text.size() - 2),
+              std::string(wait_text) + "\r\n");
+    const Counts counts = read_counts(counts_path);
+    const unsigned long n = counts.of(kind);
+    ASSERT_GT(n, 0U) << "the run made no " << name_of(kind);
+    for (const std::string& failure : failures_of(kind)) {
+        for (unsigned long k = 1; k <= n; ++k) {
+            const Injection injection{kind, k, failure};
+            SCOPED_TRACE(failure + " at " + name_of(kind) + " " + std::to_string(k) + " of " +
+                         std::to_string(n));
+            const Outcome r = run(injection, "");
+            expect_screen(r, whole, injection, counts);
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Injection, WaitWithACallFailed,
+                         testing::Values(Kind::read, Kind::write, Kind::poll, Kind::alloc),
+                         [](const testing::TestParamInfo<Kind>& info) {
+                             return std::string(name_of(info.param));
+                         });
+
+}  // namespace
