@@ -7,6 +7,7 @@
 
 #include <histedit.h>
 #include <langinfo.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +21,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
-
 namespace {
 
 // The prompt of the line being read, as the editor asks for it.
@@ -29,33 +28,6 @@ std::wstring prompt_text;
 
 wchar_t* current_prompt(EditLine* /*editor*/) {
     return prompt_text.data();
-}
-
-// One character of the terminal, its bytes read through the platform, which waits for a
-// descriptor left non-blocking and tries an interrupted read again, instead of the library's
-// own read, which would take O_NONBLOCK off the descriptor that the program shares with its
-// parent. Bytes that the character type cannot read are dropped, as the library drops them.
-int read_character(EditLine* /*editor*/, wchar_t* character) {
-    static std::mbstate_t state{};
-    for (;;) {
-        char byte = 0;
-        const long got = platform::read_some(&byte, 1);
-        if (got <= 0) {
-            *character = L'\0';
-            return static_cast<int>(got);  // 0 at the end, -1 with errno telling the failure
-        }
-        wchar_t wide = L'\0';
-        const std::size_t used = std::mbrtowc(&wide, &byte, 1, &state);
-        if (used == static_cast<std::size_t>(-2)) {
-            continue;  // the character goes on in the next byte
-        }
-        if (used == static_cast<std::size_t>(-1)) {
-            state = std::mbstate_t{};
-            continue;
-        }
-        *character = wide;
-        return 1;
-    }
 }
 
 // Ctrl-D as in a shell: on an empty line the end of the input, shown as nothing; inside a line
@@ -135,7 +107,6 @@ bool set_up(Editor& e) {
     el_wset(e.editor, EL_EDITOR, L"emacs");
     el_wset(e.editor, EL_SIGNAL, 1);  // the terminal put back before a signal ends or stops it
     el_wset(e.editor, EL_PROMPT, current_prompt);
-    el_wset(e.editor, EL_GETCFN, read_character);
     el_wset(e.editor, EL_ADDFN, L"polynom-delete-or-end", L"Delete the character or end the input",
             delete_or_end);
     for (const auto& binding : bindings) {
@@ -196,6 +167,12 @@ bool wanted() {
 }
 
 Read read_line(std::string_view prompt, std::string& line) {
+    // The library's read would take O_NONBLOCK off a terminal that the parent left non-blocking,
+    // the open description that it shares with the parent: such a terminal is read as it comes.
+    const int flags = fcntl(STDIN_FILENO, F_GETFL);
+    if (flags == -1 || (flags & O_NONBLOCK) != 0) {
+        return Read::unavailable;
+    }
     static Editor e;
     static const bool ready = wanted() && set_up(e);
     if (!ready) {

@@ -20,14 +20,15 @@ enum class Read {
     line,         // a line, its line end included
     ended,        // the end of the input: Ctrl-D on an empty line
     failed,       // reading the terminal failed: errno tells why
-    unavailable,  // the editor could not be set up: read as it comes
+    unavailable,  // no editor: it could not be set up, or the terminal is non-blocking
 };
 
 // Reads one line edited at the terminal into `line` (replacing what it held), after `prompt`,
 // the text that the program has written on the line still open on the screen and not yet shown:
 // the editor shows it and draws it again with each edit. The first call sets the editor up
 // (the terminal's character type from the environment, LC_CTYPE alone); where that fails, this
-// call and every later one is unavailable, and nothing has been shown.
+// call and every later one is unavailable, and nothing has been shown; so it is on a terminal
+// that the parent left non-blocking (O_NONBLOCK), which the library's read would change.
 Read read_line(std::string_view prompt, std::string& line);
 
 }  // namespace line_editor
