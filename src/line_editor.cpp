@@ -5,9 +5,9 @@
 // history is the lines of this run, in memory.
 #include "line_editor.h"
 
+#include <fcntl.h>
 #include <histedit.h>
 #include <langinfo.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,14 +49,14 @@ unsigned char delete_or_end(EditLine* editor, int /*key*/) {
 // and Delete as the common terminals send them, Ctrl-U back to the start of the line and Ctrl-W
 // the word before the cursor, as in a shell, and Ctrl-D above.
 constexpr const wchar_t* bindings[][2] = {
-    {L"\\e[1~", L"ed-move-to-beg"}, {L"\\e[7~", L"ed-move-to-beg"},
-    {L"\\e[H", L"ed-move-to-beg"},  {L"\\eOH", L"ed-move-to-beg"},
-    {L"\\e[4~", L"ed-move-to-end"}, {L"\\e[8~", L"ed-move-to-end"},
-    {L"\\e[F", L"ed-move-to-end"},  {L"\\eOF", L"ed-move-to-end"},
-    {L"\\e[3~", L"ed-delete-next-char"},
-    {L"^A", L"ed-move-to-beg"},     {L"^E", L"ed-move-to-end"},
-    {L"^K", L"ed-kill-line"},       {L"^U", L"vi-kill-line-prev"},
-    {L"^W", L"ed-delete-prev-word"}, {L"^D", L"polynom-delete-or-end"},
+    {L"\\e[1~", L"ed-move-to-beg"},      {L"\\e[7~", L"ed-move-to-beg"},
+    {L"\\e[H", L"ed-move-to-beg"},       {L"\\eOH", L"ed-move-to-beg"},
+    {L"\\e[4~", L"ed-move-to-end"},      {L"\\e[8~", L"ed-move-to-end"},
+    {L"\\e[F", L"ed-move-to-end"},       {L"\\eOF", L"ed-move-to-end"},
+    {L"\\e[3~", L"ed-delete-next-char"}, {L"^A", L"ed-move-to-beg"},
+    {L"^E", L"ed-move-to-end"},          {L"^K", L"ed-kill-line"},
+    {L"^U", L"vi-kill-line-prev"},       {L"^W", L"ed-delete-prev-word"},
+    {L"^D", L"polynom-delete-or-end"},
 };
 
 // The terminal's character type from the environment, for the editor alone: only LC_CTYPE, so
@@ -66,8 +66,8 @@ constexpr const wchar_t* bindings[][2] = {
 // as the program's messages take it.
 void take_character_type() {
     const char* const taken = std::setlocale(LC_CTYPE, "");
-    const bool plain = taken == nullptr || std::strcmp(taken, "C") == 0 ||
-                       std::strcmp(taken, "POSIX") == 0;
+    const bool plain =
+        taken == nullptr || std::strcmp(taken, "C") == 0 || std::strcmp(taken, "POSIX") == 0;
     if (plain && std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }

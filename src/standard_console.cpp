@@ -131,20 +131,20 @@ class StandardInput : public ByteSource {
     std::size_t read_edited(char* data, std::size_t size) {
         if (next_ == line_.size()) {
             switch (line_editor::read_line(out_.open_line(), line_)) {
-            case line_editor::Read::line:
-                out_.open_line_shown();
-                next_ = 0;
-                break;
-            case line_editor::Read::ended:
-                out_.open_line_shown();
-                return 0;
-            case line_editor::Read::failed:
-                out_.open_line_shown();
-                throw input_failed(failure("cannot read standard input"));
-            case line_editor::Read::unavailable:
-                plain_ = true;
-                out_.stop_holding();
-                return read(data, size);
+                case line_editor::Read::line:
+                    out_.open_line_shown();
+                    next_ = 0;
+                    break;
+                case line_editor::Read::ended:
+                    out_.open_line_shown();
+                    return 0;
+                case line_editor::Read::failed:
+                    out_.open_line_shown();
+                    throw input_failed(failure("cannot read standard input"));
+                case line_editor::Read::unavailable:
+                    plain_ = true;
+                    out_.stop_holding();
+                    return read(data, size);
             }
         }
         const std::size_t given = std::min(size, line_.size() - next_);
@@ -175,8 +175,9 @@ class ErrorsAfterOutput : public std::streambuf {
     }
     int_type overflow(int_type c) override {
         show_output();
-        return traits_type::eq_int_type(c, traits_type::eof()) ? traits_type::not_eof(c)
-                                                               : errors_->sputc(traits_type::to_char_type(c));
+        return traits_type::eq_int_type(c, traits_type::eof())
+                   ? traits_type::not_eof(c)
+                   : errors_->sputc(traits_type::to_char_type(c));
     }
     int sync() override { return errors_->pubsync(); }
 
