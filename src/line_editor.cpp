@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <array>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -137,14 +137,14 @@ std::wstring widened(std::string_view text) {
 void narrow(const wchar_t* wide, int count, std::string& text) {
     text.clear();
     std::mbstate_t state{};
-    char bytes[MB_LEN_MAX];
+    std::array<char, MB_LEN_MAX> bytes{};
     for (int i = 0; i < count; ++i) {
-        const std::size_t size = std::wcrtomb(bytes, wide[i], &state);
+        const std::size_t size = std::wcrtomb(bytes.data(), wide[i], &state);
         if (size == static_cast<std::size_t>(-1)) {
             text += '?';
             state = std::mbstate_t{};
         } else {
-            text.append(bytes, size);
+            text.append(bytes.data(), size);
         }
     }
 }

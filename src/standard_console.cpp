@@ -45,27 +45,23 @@ class StandardOutput : public ByteSink {
     }
 
     void write(const char* data, std::size_t size) override {
-        if (!holding()) {
-            write_all(data, size);
+#if defined(POLYNOM_LINE_EDITING)
+        if (held_ && line_editor::wanted()) {
+            hold(data, size);
             return;
         }
-        // For the line editor, the text after the last line end is held back: the editor shows
-        // it as its prompt, and anything else written first shows it.
-        const std::string_view text(data, size);
-        const std::size_t line_end = text.rfind('\n');
-        if (line_end != std::string_view::npos) {
-            show_open_line();
-            write_all(data, line_end + 1);
-            open_line_.assign(text.substr(line_end + 1));
-        } else {
-            open_line_.append(text);
-        }
+#endif
+        write_all(data, size);
     }
 
     // The text written on the open line and not yet shown, where the line editor is wanted.
-    [[nodiscard]] std::string_view open_line() const { return open_line_; }
+    [[nodiscard]] std::string_view open_line() const {
+        return open_line_;
+    }
     // The line editor has shown the open line.
-    void open_line_shown() { open_line_.clear(); }
+    void open_line_shown() {
+        open_line_.clear();
+    }
     // Writes the open line, if it is held.
     void show_open_line() {
         if (!open_line_.empty()) {
@@ -81,13 +77,21 @@ class StandardOutput : public ByteSink {
     }
 
   private:
-    [[nodiscard]] bool holding() const {
 #if defined(POLYNOM_LINE_EDITING)
-        return held_ && line_editor::wanted();
-#else
-        return false;
-#endif
+    // For the line editor, the text after the last line end is held back: the editor shows it as
+    // its prompt, and anything else written first shows it.
+    void hold(const char* data, std::size_t size) {
+        const std::string_view text(data, size);
+        const std::size_t line_end = text.rfind('\n');
+        if (line_end != std::string_view::npos) {
+            show_open_line();
+            write_all(data, line_end + 1);
+            open_line_.assign(text.substr(line_end + 1));
+        } else {
+            open_line_.append(text);
+        }
     }
+#endif
 
     static void write_all(const char* data, std::size_t size) {
         while (size != 0) {
