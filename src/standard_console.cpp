@@ -80,17 +80,24 @@ class StandardOutput : public ByteSink {
 #if defined(POLYNOM_LINE_EDITING)
     // For the line editor, the text after the last line end is held back: the editor shows it as
     // its prompt, and anything else written first shows it.
+    // A prompt is short: an open line longer than any (the output of a large polynomial, long
+    // before its line ends) is written as it comes, so that what is held stays small, and the
+    // editor's prompt is then only what follows it.
     void hold(const char* data, std::size_t size) {
         const std::string_view text(data, size);
         const std::size_t line_end = text.rfind('\n');
         if (line_end != std::string_view::npos) {
             show_open_line();
             write_all(data, line_end + 1);
-            open_line_.assign(text.substr(line_end + 1));
+            hold(data + line_end + 1, size - line_end - 1);
+        } else if (open_line_.size() + size > most_held) {
+            show_open_line();
+            write_all(data, size);
         } else {
             open_line_.append(text);
         }
     }
+    static constexpr std::size_t most_held = 4096;
 #endif
 
     static void write_all(const char* data, std::size_t size) {
@@ -144,6 +151,9 @@ class StandardInput : public ByteSource {
                     return 0;
                 case line_editor::Read::failed:
                     out_.open_line_shown();
+                    if (errno == ENOMEM) {
+                        throw std::bad_alloc();  // the editor's own storage
+                    }
                     throw input_failed(failure("cannot read standard input"));
                 case line_editor::Read::unavailable:
                     plain_ = true;

@@ -516,7 +516,10 @@ INSTANTIATE_TEST_SUITE_P(Injection, MemoryThatRunsOutWithTheRuntimesOwnGone,
 class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInterface<Kind> {
   protected:
     // A run on a new terminal whose echo is off, so that the screen is the program's own
-    // whenever the typing comes. The screen is the outcome's `out`.
+    // whenever the typing comes. The screen is the outcome's `out`. TERM=dumb leaves the line
+    // editor out, so that every read is the program's own: the editor's are the library's, which
+    // tries a read again on its own terms, after the signals that it handles (the line editor's
+    // tests run it).
     Outcome run(const Injection& injection, const std::string& counts) {
         const auto vars = environment(injection, counts);
         restart([&vars] {
@@ -525,6 +528,7 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
             quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
             tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
             set_environment(vars);
+            setenv("TERM", "dumb", 1);
             exec_program(POLYNOM_EXE);
         });
         if (HasFatalFailure()) {
