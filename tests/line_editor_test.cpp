@@ -46,10 +46,18 @@ class LineEditor : public PseudoTerminal {
         ASSERT_NO_FATAL_FAILURE(start([term] { polynom_on(term); }, winsize{24, columns, 0, 0}));
         ASSERT_TRUE(await_text(order_prompt)) << shown();
     }
+    // Types `keys` once the editor has the terminal, which then hands each key on unechoed: keys
+    // typed before, while the terminal still cooks its line, it would echo itself (and take
+    // Ctrl-D as its own), as for any program that edits its lines.
+    void type_to_the_editor(std::string_view keys) {
+        ASSERT_TRUE(await([this] { return (settings().c_lflag & ICANON) == 0; }))
+            << "the editor never took the terminal: " << shown();
+        ASSERT_NO_FATAL_FAILURE(type(keys));
+    }
     // Types `line` and Enter, and reads up to `next`, shown after what was shown before.
     void enter_line(const std::string& line, std::string_view next) {
         const std::size_t from = shown().size();
-        ASSERT_NO_FATAL_FAILURE(type(line + enter));
+        ASSERT_NO_FATAL_FAILURE(type_to_the_editor(line + enter));
         ASSERT_TRUE(await_text(next, from)) << "no " << next << " after " << shown();
     }
     void expect_no_message() const {
@@ -109,7 +117,7 @@ TEST_F(LineEditor, UpAndDownWalkTheLinesOfTheRun) {
 
 TEST_F(LineEditor, CtrlDOnAnEmptyLineEndsTheInputAsWithoutTheEditor) {
     ASSERT_NO_FATAL_FAILURE(start_at_the_order());
-    ASSERT_NO_FATAL_FAILURE(type("5"));
+    ASSERT_NO_FATAL_FAILURE(type_to_the_editor("5"));
     ASSERT_NO_FATAL_FAILURE(type(keys({backspace, "\x04"})));  // emptied first, then Ctrl-D
     const int status = ended_within(5000);
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -125,7 +133,7 @@ TEST_F(LineEditor, ARunTypedPlainlyShowsTheScreenOfTheTerminalAlone) {
     ASSERT_NO_FATAL_FAILURE(start_at_the_order());
     for (const ExampleStep& step : example_steps) {
         ASSERT_TRUE(await_text(std::string(step.prompt), shown().size() - step.prompt.size()));
-        ASSERT_NO_FATAL_FAILURE(type(std::string(step.answer) + enter));
+        ASSERT_NO_FATAL_FAILURE(type_to_the_editor(std::string(step.answer) + enter));
     }
     ASSERT_TRUE(await_text(wait_text)) << shown();
     EXPECT_EQ(shown(), example_screen("\r\n") + std::string(wait_text));
@@ -137,7 +145,7 @@ TEST_F(LineEditor, APastedBlockIsReadLineByLineAndLooksAsTyped) {
     for (const ExampleStep& step : example_steps) {
         block.append(step.answer) += enter;
     }
-    ASSERT_NO_FATAL_FAILURE(type(block));
+    ASSERT_NO_FATAL_FAILURE(type_to_the_editor(block));
     ASSERT_TRUE(await_text(wait_text)) << shown();
     EXPECT_EQ(shown(), example_screen("\r\n") + std::string(wait_text));
 }
@@ -185,7 +193,7 @@ TEST_F(LineEditor, WithoutAnEditableTerminalTheKeysAreTheTerminalsOwn) {
 
 TEST_F(LineEditor, CtrlCEndsTheRunWithTheTerminalPutBack) {
     ASSERT_NO_FATAL_FAILURE(start_at_the_order());
-    ASSERT_NO_FATAL_FAILURE(type("12"));
+    ASSERT_NO_FATAL_FAILURE(type_to_the_editor("12"));
     ASSERT_TRUE(await_text(std::string(order_prompt) + "12"));
     ASSERT_NO_FATAL_FAILURE(type("\x03"));
     const int status = ended_within(5000);
