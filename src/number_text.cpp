@@ -44,7 +44,8 @@ bool to_double(const char* first, const char* last, double& value) {
 // A plain decimal, one that starts with a digit or a point after a minus or not, read by
 // fast_float, which reads what strtod reads but a plus sign, hexadecimal and the words inf and
 // nan (those the scan takes). Returns where fast_float stopped, or null where the text does not
-// start so or is out of range.
+// start so or overflows; an underflow is the subnormal or zero that the extraction stores, as in
+// to_double.
 const char* read_decimal(const char* first, const char* last, double& value) {
     const char* digit = first != last && *first == '-' ? first + 1 : first;
     if (digit == last || !(is_digit(*digit) || *digit == '.')) {
@@ -52,7 +53,8 @@ const char* read_decimal(const char* first, const char* last, double& value) {
     }
     double parsed = 0.0;
     const auto result = fast_float::from_chars(first, last, parsed);
-    if (result.ec != std::errc{} || std::isinf(parsed)) {
+    const bool read = result.ec == std::errc{} || result.ec == std::errc::result_out_of_range;
+    if (!read || std::isinf(parsed)) {
         return nullptr;
     }
     value = parsed;
@@ -287,8 +289,12 @@ const char* read_before_space(const char* first, const char* last, double& value
     if (const char* space = read_common_decimal(first, last, value)) {
         return space;
     }
+    // Any other number: read by fast_float, passed a plus sign that stands before what it reads
+    // (one before another sign is not a number's).
+    const char* number =
+        last - first >= 2 && *first == '+' && !is_sign(first[1]) ? first + 1 : first;
     double read = 0.0;
-    const char* end = read_decimal(first, last, read);
+    const char* end = read_decimal(number, last, read);
     if (end == nullptr || end == last || !is_space(*end)) {
         return nullptr;
     }
