@@ -8,6 +8,20 @@
 #include <cstring>
 #include <system_error>
 
+// The exact steps of the reader, Clinger's below and fast_float's own, take a quotient of two
+// doubles as IEEE division rounds it, once: where the compiler may turn a division into a
+// multiplication by the reciprocal (-ffast-math, -Ofast, -freciprocal-math,
+// -funsafe-math-optimizations), some numbers would be read a unit in the last place off. GCC
+// tells each of these by a macro, and such a build is refused; Clang tells -ffast-math alone, and
+// for the others the pragma keeps every division from here on IEEE, as it does for MSVC.
+#if defined(__FAST_MATH__) || defined(__RECIPROCAL_MATH__)
+#error \
+    "numbers are read exactly only with IEEE division: build without -ffast-math, -Ofast, -freciprocal-math and -funsafe-math-optimizations"
+#endif
+#if defined(__clang__) || defined(_MSC_VER)
+#pragma float_control(precise, on)
+#endif
+
 #include <fast_float/fast_float.h>
 
 #include "digit_words.h"
