@@ -8,6 +8,20 @@
 #include <cstring>
 #include <system_error>
 
+// The exact steps of the reader, Clinger's below and fast_float's own, take a quotient of two
+// doubles as IEEE division rounds it, once: where the compiler may turn a division into a
+// multiplication by the reciprocal (-ffast-math, -Ofast, -freciprocal-math,
+// -funsafe-math-optimizations), some numbers would be read a unit in the last place off. GCC
+// tells each of these by a macro, and such a build is refused; Clang tells -ffast-math alone, and
+// for the others the pragma keeps every division from here on IEEE, as it does for MSVC.
+#if defined(__FAST_MATH__) || defined(__RECIPROCAL_MATH__)
+#error \
+    "numbers are read exactly only with IEEE division: build without -ffast-math, -Ofast, -freciprocal-math and -funsafe-math-optimizations"
+#endif
+#if defined(__clang__) || defined(_MSC_VER)
+#pragma float_control(precise, on)
+#endif
+
 #include <fast_float/fast_float.h>
 
 #include "digit_words.h"
@@ -44,7 +58,8 @@ bool to_double(const char* first, const char* last, double& value) {
 // A plain decimal, one that starts with a digit or a point after a minus or not, read by
 // fast_float, which reads what strtod reads but a plus sign, hexadecimal and the words inf and
 // nan (those the scan takes). Returns where fast_float stopped, or null where the text does not
-// start so or is out of range.
+// start so or overflows; an underflow is the subnormal or zero that the extraction stores, as in
+// to_double.
 const char* read_decimal(const char* first, const char* last, double& value) {
     const char* digit = first != last && *first == '-' ? first + 1 : first;
     if (digit == last || !(is_digit(*digit) || *digit == '.')) {
@@ -52,7 +67,8 @@ const char* read_decimal(const char* first, const char* last, double& value) {
     }
     double parsed = 0.0;
     const auto result = fast_float::from_chars(first, last, parsed);
-    if (result.ec != std::errc{} || std::isinf(parsed)) {
+    const bool read = result.ec == std::errc{} || result.ec == std::errc::result_out_of_range;
+    if (!read || std::isinf(parsed)) {
         return nullptr;
     }
     value = parsed;
@@ -287,8 +303,12 @@ const char* read_before_space(const char* first, const char* last, double& value
     if (const char* space = read_common_decimal(first, last, value)) {
         return space;
     }
+    // Any other number: read by fast_float, passed a plus sign that stands before what it reads
+    // (one before another sign is not a number's).
+    const char* number =
+        last - first >= 2 && *first == '+' && !is_sign(first[1]) ? first + 1 : first;
     double read = 0.0;
-    const char* end = read_decimal(first, last, read);
+    const char* end = read_decimal(number, last, read);
     if (end == nullptr || end == last || !is_space(*end)) {
         return nullptr;
     }

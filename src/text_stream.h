@@ -205,6 +205,9 @@ class TextOut {
     // where the output's offset does in the file's.
     void place();
 
+    // The tests' look at the storage around the buffer, to see that nothing is stored past it.
+    friend class TextOutStorage;
+
     ByteSink& sink_;
     std::vector<char> storage_;  // the buffer and a page more
     std::size_t size_;           // the buffer's

@@ -563,4 +563,174 @@ TEST_F(Terminal, SignalDuringTheWaitRestoresTheSettings) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Whether to wait is standard input's to decide: a terminal there has someone to press a key,
+// whatever the output is.
+
+// A directory of the test's own for the files that it gives the program, removed with them.
+class ScratchDirectory {
+  public:
+    ScratchDirectory() {
+        std::string pattern = testing::TempDir() + "polynom_console_XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+        EXPECT_FALSE(path_.empty()) << std::strerror(errno);
+    }
+    ~ScratchDirectory() {
+        for (const std::string& file : files_) {
+            unlink(file.c_str());
+        }
+        if (!path_.empty()) {
+            rmdir(path_.c_str());
+        }
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    ScratchDirectory(ScratchDirectory&&) = delete;
+    ScratchDirectory& operator=(ScratchDirectory&&) = delete;
+
+    // The path of a file named `name` in it, removed with it.
+    std::string file(const std::string& name) {
+        files_.push_back(path_ + "/" + name);
+        return files_.back();
+    }
+
+  private:
+    std::string path_;
+    std::vector<std::string> files_;
+};
+
+std::string file_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Text as a terminal shows it: each LF as CR LF.
+std::string with_crlf(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\n') {
+            shown += '\r';
+        }
+        shown += c;
+    }
+    return shown;
+}
+
+TEST_F(Terminal, InputFromAFileEndsWithoutAWaitThoughTheOutputIsTheTerminal) {
+    ScratchDirectory scratch;
+    const std::string input = scratch.file("example.in");
+    std::ofstream(input, std::ios::binary) << example_input;
+    ASSERT_NO_FATAL_FAILURE(start([&] {
+        const int in = open(input.c_str(), O_RDONLY);
+        if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
+            _exit(126);
+        }
+        polynom_alone();
+    }));
+    const int status = ended_within(5000);
+    ASSERT_TRUE(WIFEXITED(status)) << "it waited with nobody to press a key: " << status << "\n"
+                                   << shown();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(shown(), with_crlf(example_output)) << "no wait text, nothing but the dialogue";
+}
+
+TEST_F(Terminal, InputFromTheTerminalWaitsForAKeyThoughTheOutputIsAFile) {
+    ScratchDirectory scratch;
+    const std::string output = scratch.file("example.out");
+    ASSERT_NO_FATAL_FAILURE(start([&] {
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
+            _exit(126);
+        }
+        polynom_alone();
+    }));
+    ASSERT_NO_FATAL_FAILURE(type(example_input));
+    // The dialogue goes to the file; the terminal shows only the echo of the typing.
+    ASSERT_TRUE(await([&] { return file_text(output).find(wait_text) != std::string::npos; }))
+        << "no wait text in the file: " << file_text(output);
+    EXPECT_EQ(ended_within(300), -1) << "ended without a key";
+    EXPECT_TRUE(in_key_mode()) << "a key would need Enter, or echo";
+    ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("k"));
+    EXPECT_EQ(file_text(output), example_output + std::string(wait_text) + "\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ctrl-Z at the wait while the output turns writes away
+
+// Runs the program as polynom_as_a_job does, on the terminal left non-blocking (O_NONBLOCK: the
+// program's input and output are its one open description). When the job stops, this stand-in
+// takes the terminal back, writes "[stopped]", then fills the terminal's output until it turns
+// writes away for good, and resumes the job when a line comes, the output still full for as long as
+// nobody reads it.
+[[noreturn]] void polynom_as_a_job_that_finds_its_output_full() {
+    set_non_blocking(STDIN_FILENO);
+    signal(SIGTTOU, SIG_IGN);
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        signal(SIGTTOU, SIG_DFL);
+        polynom_alone();
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) != job) {
+            _exit(126);
+        }
+        if (!WIFSTOPPED(status)) {
+            _exit(exit_status(status));
+        }
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        const char stopped[] = "[stopped]\r\n";
+        static_cast<void>(write(STDOUT_FILENO, stopped, sizeof stopped - 1));
+        // Full when it takes nothing more a moment after it first turned a write away: the
+        // terminal moves what it holds on towards its reader as far as that side has room.
+        const std::string filler(4096, 'x');
+        for (ssize_t taken = 1; taken != 0; usleep(50 * 1000)) {
+            taken = 0;
+            for (ssize_t written = 0; written >= 0 || errno == EINTR;) {
+                written = write(STDOUT_FILENO, filler.data(), filler.size());
+                taken += std::max<ssize_t>(written, 0);
+            }
+        }
+        pollfd typed{STDIN_FILENO, POLLIN, 0};
+        char line[64];
+        while (poll(&typed, 1, -1) < 0 || read(STDIN_FILENO, line, sizeof line) < 0) {
+        }
+        tcsetpgrp(STDIN_FILENO, job);
+        kill(-job, SIGCONT);
+    }
+}
+
+TEST_F(Terminal, FgAtTheWaitWithTheOutputFullLosesTheWaitTextButNotTheWait) {
+    ASSERT_NO_FATAL_FAILURE(start(polynom_as_a_job_that_finds_its_output_full));
+    ASSERT_NO_FATAL_FAILURE(type_ahead_to_the_wait());
+    const std::size_t waiting_at = shown().size();
+    ASSERT_NO_FATAL_FAILURE(type("\x1a"));  // Ctrl-Z
+    ASSERT_TRUE(await_text("[stopped]", waiting_at)) << shown();
+    const std::size_t stopped_at = shown().find("[stopped]", waiting_at);
+    // Nothing is read from the terminal from here until the key, so the stand-in fills it.
+    ASSERT_NO_FATAL_FAILURE(type("fg\n"));
+    // Continued, the program sets the key mode again, then writes the wait text, which the full
+    // output turns away.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!in_key_mode() && std::chrono::steady_clock::now() < deadline) {
+        usleep(10 * 1000);
+    }
+    ASSERT_TRUE(in_key_mode()) << "the key mode did not come back after fg";
+    usleep(500 * 1000);  // for the write to be made, and turned away
+    ASSERT_NO_FATAL_FAILURE(type("k"));
+    // Read again, the output takes the program's last line.
+    const int status = ended_within(10 * 1000);
+    ASSERT_TRUE(WIFEXITED(status)) << "the key did not end the wait: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_settings_restored();
+    EXPECT_EQ(shown().find(wait_text, stopped_at), std::string::npos)
+        << "the wait text was written after fg: the output was not full, the write not turned away";
+}
+
 }  // namespace

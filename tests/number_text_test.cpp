@@ -282,8 +282,7 @@ TEST(ReadBeforeSpace, CommonCoefficientsReadAsTheExtractionReadsThem) {
                                 ? extracted.ok && extracted.taken == s.size()
                                 : whole.what == text::Verdict::number;
         const double expected = live_streams_are_the_reference ? extracted.value : whole.value;
-        // A plus sign and more than 19 digits is left to the reader's slower path.
-        ASSERT_TRUE(taken ? number : !number || s[0] == '+') << '"' << s << '"';
+        ASSERT_EQ(taken, number) << '"' << s << '"';
         ASSERT_TRUE(!taken || std::memcmp(&read, &expected, sizeof read) == 0)
             << '"' << s << "\" " << std::hexfloat << read << " against " << expected;
     }
@@ -329,6 +328,34 @@ TEST(ReadWhole, ATokenIsANumberExactlyWhenTheExtractionTakesAllOfIt) {
         ASSERT_TRUE(whole_i.started_all_the_way(s)) << '"' << s << '"';
         ASSERT_TRUE(shortcut_agrees<double>(s)) << '"' << s << '"';
         ASSERT_TRUE(shortcut_agrees<int>(s)) << '"' << s << '"';
+    }
+}
+
+// The reader's shortcut takes every number followed by white space, not only the common ones: a
+// plus sign before an exponent or before more digits than a 64-bit mantissa holds, a value that
+// underflows; and no other text.
+TEST(ReadBeforeSpace, TakesEveryNumberFollowedByWhiteSpace) {
+    std::vector<std::string> tokens = short_tokens();
+    const std::string digits(25, '7');
+    for (const std::string& s : std::vector<std::string>{
+             "+1e5",         "+.5e+3",     "+1.e-2", "+" + digits, "+" + digits + ".5",
+             "+0." + digits, "-" + digits, "1e-400", "+1e-400",    "-1e-400",
+             "+4.9e-324",    "+2.5e-310",  "+1e400", "+-1e5",      "-+1e5",
+             "++1",          "+",          "+.",     "+e5",        "+inf",
+             "+0x10",        "+2147483648"}) {
+        tokens.push_back(s);
+    }
+    for (const std::string& s : tokens) {
+        double d = 0;
+        const WholeReading<double> whole_d = read_whole<double>(s);
+        ASSERT_EQ(shortcut_reads(s, d), whole_d.what == text::Verdict::number) << '"' << s << '"';
+        ASSERT_TRUE(whole_d.what != text::Verdict::number ||
+                    std::memcmp(&d, &whole_d.value, sizeof d) == 0)
+            << '"' << s << '"';
+        int i = 0;
+        const WholeReading<int> whole_i = read_whole<int>(s);
+        ASSERT_EQ(shortcut_reads(s, i), whole_i.what == text::Verdict::number) << '"' << s << '"';
+        ASSERT_TRUE(whole_i.what != text::Verdict::number || i == whole_i.value) << '"' << s << '"';
     }
 }
 

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogue.h"
@@ -426,6 +431,105 @@ TEST(TextOut, NumbersAtEveryOffsetOfTheBufferStayInsideIt) {
         out.flush();
         EXPECT_EQ(os.str(), expected.str());
         EXPECT_LE(sink.largest, TextOut::least_buffer_size) << "text went past the buffer";
+    }
+}
+
+}  // namespace
+
+// A TextOut's storage, as its friend sees it: where the buffer lies in it, and the bytes around.
+class TextOutStorage {
+  public:
+    explicit TextOutStorage(TextOut& out) : out_(out) {}
+    // Where the buffer starts in the storage.
+    [[nodiscard]] std::size_t buffer_start() const {
+        return static_cast<std::size_t>(out_.buffer_ - out_.storage_.data());
+    }
+    [[nodiscard]] char* data() { return out_.storage_.data(); }
+    [[nodiscard]] std::size_t size() const { return out_.storage_.size(); }
+    // The text in the buffer, not yet handed to the sink.
+    [[nodiscard]] std::string_view buffered() const { return {out_.buffer_, out_.used_}; }
+
+  private:
+    TextOut& out_;
+};
+
+namespace {
+
+// The least buffer placed at each offset of its page that the placement gives (a run of text
+// flushed before moves the output's offset, and with it the buffer, as far as needed), filled to
+// each level near its end, then one of the numbers whose stores reach furthest. The bytes after
+// the buffer, inside its storage's page to spare, hold a canary: a number given too little room
+// stores past the buffer into it, seen without a sanitizer too; where the buffer ends with the
+// storage, the sanitizer sees the store past it.
+TEST(TextOut, NumbersAtTheEndOfTheLeastBufferStoreNothingPastIt) {
+    constexpr std::size_t size = TextOut::least_buffer_size;
+    constexpr std::size_t page = 4096;
+    constexpr std::size_t watched = 32;  // bytes after the buffer: more than a store reaches
+    constexpr char canary = '\xA5';
+    struct Write {
+        std::string text;
+        std::function<void(TextOut&)> write;
+    };
+    std::vector<Write> writes;
+    // The longest texts, negative with a two- or three-digit exponent, those of the exact
+    // conversion among them; and those whose whole words reach furthest past their text.
+    const double doubles[] = {-1.23456789e-100, -DBL_MIN,     -DBL_MAX,
+                              -4.9e-324,        -1.23456e-10, -0.000123456};
+    for (const double v : doubles) {
+        std::ostringstream text;
+        text << v;
+        writes.push_back({text.str(), [v](TextOut& out) { out << v; }});
+        writes.push_back({text.str(), [v](TextOut& out) { out.put(v); }});
+        writes.push_back({text.str(), [v](TextOut& out) { out.put(deferred([v] { return v; })); }});
+        writes.push_back({"(" + text.str() + ")*x^2147483647 + ", [v](TextOut& out) {
+                              out.put('(', v, ")*x^", text::Countdown(INT_MAX), " + ");
+                          }});
+    }
+    for (const int v : {INT_MIN, -123456789}) {
+        writes.push_back({std::to_string(v), [v](TextOut& out) { out << v; }});
+        writes.push_back({std::to_string(v), [v](TextOut& out) { out.put(v); }});
+    }
+    for (const int v : {INT_MAX, 12345678}) {
+        writes.push_back({std::to_string(v), [v](TextOut& out) { out.put(text::Countdown(v)); }});
+    }
+
+    CountingSink sink;
+    TextOut out(sink, size);
+    TextOutStorage storage(out);
+    const std::string dots(page, '.');
+    // The watched bytes after a buffer that starts at `start`, as far as the storage goes.
+    const auto watch = [&](std::size_t start) {
+        const std::size_t end = std::min(start + size + watched, storage.size());
+        return std::string_view(storage.data() + std::min(start + size, end),
+                                end - std::min(start + size, end));
+    };
+    const auto guard = [&](std::size_t start) {
+        const std::string_view after = watch(start);
+        std::memset(storage.data() + (after.data() - storage.data()), canary, after.size());
+    };
+    for (std::size_t start = 0; start < page; ++start) {
+        for (std::size_t level = size - 40; level <= size; ++level) {
+            for (const Write& w : writes) {
+                out.flush();
+                out << std::string_view(dots).substr(
+                    0, (start + page - storage.buffer_start()) % page);
+                out.flush();
+                ASSERT_EQ(storage.buffer_start(), start);
+                out << std::string_view(dots).substr(0, level);
+                // After the buffer where it is, and where a flush to make room would place it.
+                guard(start);
+                guard((start + level) % page);
+                w.write(out);
+                const std::string_view after = watch(storage.buffer_start());
+                ASSERT_EQ(after.find_first_not_of(canary), std::string_view::npos)
+                    << w.text << " stored past the buffer: placed at " << start << ", filled to "
+                    << level;
+                const std::string_view buffered = storage.buffered();
+                ASSERT_TRUE(buffered.size() >= w.text.size() &&
+                            buffered.substr(buffered.size() - w.text.size()) == w.text)
+                    << buffered;
+            }
+        }
     }
 }
 

@@ -5,13 +5,17 @@
 // and bad input asked again.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -200,8 +204,11 @@ std::string environment(const char* name) {
 class WineConsole : public PseudoTerminal {
   protected:
     // Starts polynom.exe under Wine on a new terminal, large enough that the console never
-    // scrolls.
-    void start_polynom(const std::vector<std::string>& arguments = {}) {
+    // scrolls; its standard error the file `errors`, where one is named, and `typed_ahead` put
+    // into the console's input before it starts, where that is given (by the typist,
+    // console_keys.exe: each UTF-16 unit one key press, CR as Enter).
+    void start_polynom(const std::vector<std::string>& arguments = {},
+                       const std::string& errors = {}, const std::string& typed_ahead = {}) {
         const std::string exe = environment("POLYNOM_EXE");
         const std::string wine = environment("POLYNOM_WINE");
         // Never the user's own prefix: the build's, which the test run names.
@@ -221,7 +228,18 @@ class WineConsole : public PseudoTerminal {
                 // The console's code page 437, in which 0xE0 is the letter alpha.
                 setenv("LC_ALL", "C.UTF-8", 1);
                 setenv("TERM", "xterm", 1);
+                const int file =
+                    errors.empty() ? -1 : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (!errors.empty() && (file < 0 || dup2(file, STDERR_FILENO) < 0)) {
+                    _exit(126);
+                }
                 std::vector<std::string> all{exe};
+                if (!typed_ahead.empty()) {
+                    // The program named as Windows names it, on the drive of the root.
+                    std::string windows_path = "Z:" + exe;
+                    std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+                    all = {environment("POLYNOM_CONSOLE_KEYS"), typed_ahead, windows_path};
+                }
                 all.insert(all.end(), arguments.begin(), arguments.end());
                 exec_program(wine, all);
             },
@@ -470,6 +488,59 @@ TEST_F(WineConsole, AnArgumentIsQuotedAsTyped) {
     const int status = ended_within(end_ms);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 4);
+}
+
+}  // namespace
+
+namespace {
+
+std::string file_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The console is read 4096 UTF-16 units at a time. A character outside the Basic Multilingual
+// Plane is two of them, and where a line is longer than a read, one may have its first half
+// last in one read and its second first in the next: it is carried over, and handed on whole.
+// Blanks before the token put its emoji at units 4096 and 4097 of the line (a read starts with
+// the line, the answer before it read to its end), the token short, so that the message quotes
+// all of it. Wine's console takes such a character neither from the terminal (each of its four
+// bytes becomes a replacement character) nor to it (each half is drawn as one): the keys are
+// put into the console's input by the typist, and the message is read from standard error, a
+// file. Wine's console takes lines of more than 10000 units whole.
+TEST_F(WineConsole, ACharacterAcrossTwoReadsOfALongLineIsQuotedWhole) {
+    ASSERT_FALSE(environment("POLYNOM_CONSOLE_KEYS").empty()) << "POLYNOM_CONSOLE_KEYS is not set";
+    constexpr std::size_t read_units = 4096;
+    const std::string emoji = "\xf0\x9f\x98\x80";  // U+1F600, two UTF-16 units
+    const std::string token = "a" + emoji + "b";
+    // The blanks, then 'a', then the emoji's first half as unit 4096 of the line.
+    std::string typed = "2\r" + std::string(read_units - 2, ' ') + token + "\r";
+    for (std::size_t step = 1; step < std::size(example_steps); ++step) {
+        typed.append(example_steps[step].answer).append("\r");
+    }
+    std::string directory = testing::TempDir() + "polynom_wine_XXXXXX";
+    ASSERT_NE(mkdtemp(directory.data()), nullptr) << std::strerror(errno);
+    const std::string errors = directory + "/errors";
+    ASSERT_NO_FATAL_FAILURE(start_polynom({}, errors, typed));
+    const bool waiting = await_the_first_prompt() && await_on_screen(wait_text);
+    const std::string written = file_text(errors);
+    unlink(errors.c_str());
+    rmdir(directory.c_str());
+    ASSERT_TRUE(waiting) << screen_.text();
+    // The message quotes the token whole, and the same prompt is asked again: the next answer
+    // is the coefficient, and the results are the worked example's.
+    std::string message = messages::line(messages::not_a_number, token);
+    message.insert(message.size() - 1, "\r");  // a line end of the C runtime's text mode
+    EXPECT_EQ(written, message);
+    const std::string prompt = "Enter [ 2 ] = ";
+    const std::string text = dialogue();
+    EXPECT_NE(text.find(prompt), text.rfind(prompt)) << "the same prompt not asked again";
+    EXPECT_NE(text.find(std::string(example_results) + std::string(wait_text)), std::string::npos)
+        << text.substr(text.rfind(prompt));
+    type("q");
+    const int status = ended_within(end_ms);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
