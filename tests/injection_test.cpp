@@ -474,6 +474,9 @@ INSTANTIATE_TEST_SUITE_P(Injection, EveryCallFailedInTurn, testing::ValuesIn(pip
 // runs out at each allocation in turn, and the C++ runtime has not had its own memory for
 // throwing either, as at a start with barely the memory to load. Only what the program gives
 // back then lets the failure be thrown and told; without it the run aborts.
+// Registered with libstdc++, whose memory for throwing is taken from the heap at start; libc++
+// keeps it in the program's own data, which no allocation can take away.
+#if defined(__GLIBCXX__)
 class MemoryThatRunsOutWithTheRuntimesOwnGone : public testing::TestWithParam<Piped> {};
 
 TEST_P(MemoryThatRunsOutWithTheRuntimesOwnGone, IsStillToldWithStatusThree) {
@@ -508,6 +511,7 @@ INSTANTIATE_TEST_SUITE_P(Injection, MemoryThatRunsOutWithTheRuntimesOwnGone,
                          [](const testing::TestParamInfo<Piped>& info) {
                              return std::string(info.param.name);
                          });
+#endif  // __GLIBCXX__
 
 // ---------------------------------------------------------------------------------------------
 // The wait on a terminal: the worked example typed at the first prompt, a key at the wait text,
