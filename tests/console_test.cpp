@@ -686,7 +686,8 @@ TEST_F(Terminal, InputFromTheTerminalWaitsForAKeyThoughTheOutputIsAFile) {
         }
         tcsetpgrp(STDIN_FILENO, getpgrp());
         const char stopped[] = "[stopped]\r\n";
-        static_cast<void>(write(STDOUT_FILENO, stopped, sizeof stopped - 1));
+        const ssize_t told = write(STDOUT_FILENO, stopped, sizeof stopped - 1);
+        static_cast<void>(told);  // the test sees it, or goes on without
         // Full when it takes nothing more a moment after it first turned a write away: the
         // terminal moves what it holds on towards its reader as far as that side has room.
         const std::string filler(4096, 'x');
