@@ -392,10 +392,6 @@ const Piped piped[] = {
     {"Order100000FromAPipe", order_100000_input, Feed::pipe},
 };
 
-void PrintTo(const Piped& run, std::ostream* out) {
-    *out << run.name;
-}
-
 struct PipedCase {
     Piped run;
     Kind kind;
@@ -477,6 +473,10 @@ INSTANTIATE_TEST_SUITE_P(Injection, EveryCallFailedInTurn, testing::ValuesIn(pip
 // Registered with libstdc++, whose memory for throwing is taken from the heap at start; libc++
 // keeps it in the program's own data, which no allocation can take away.
 #if defined(__GLIBCXX__)
+void PrintTo(const Piped& run, std::ostream* out) {
+    *out << run.name;
+}
+
 class MemoryThatRunsOutWithTheRuntimesOwnGone : public testing::TestWithParam<Piped> {};
 
 TEST_P(MemoryThatRunsOutWithTheRuntimesOwnGone, IsStillToldWithStatusThree) {
