@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -168,6 +169,31 @@ TEST_F(LineEditor, ALongPromptLineWrapsAndStillTakesItsEdits) {
     ASSERT_NO_FATAL_FAILURE(start_at_the_order("xterm", 40));
     ASSERT_NO_FATAL_FAILURE(enter_line("5 1 1 1 1 1 1", order_prompt));
     ASSERT_NO_FATAL_FAILURE(enter_line(keys({"9", left, "1"}), "Enter [ 19 ] = "));
+    expect_no_message();
+}
+
+TEST_F(LineEditor, AnOpenLineLongerThanAnyPromptIsShownAsItComes) {
+    // All the coefficients on one line: their prompts, some 17 kB, fill one open line, which
+    // then waits for the next line as the prompt of the order. Held whole, it would be the
+    // editor's prompt, of which the editor draws only what its screen holds, the end: the
+    // first prompts would never be shown.
+    ASSERT_NO_FATAL_FAILURE(start_at_the_order("xterm", 80));
+    ASSERT_NO_FATAL_FAILURE(enter_line("1000", "Enter [ 1000 ] = "));
+    std::string coefficients = "1";
+    for (int i = 0; i < 1000; ++i) {
+        coefficients += " 1";
+    }
+    const std::size_t from = shown().size();
+    ASSERT_NO_FATAL_FAILURE(type(coefficients + enter));
+    ASSERT_TRUE(await_text(std::string("Enter [ 0 ] = ") + std::string(order_prompt), from))
+        << shown().substr(shown().size() - std::min<std::size_t>(shown().size(), 400));
+    std::size_t at = from;
+    for (int power = 999; power >= 0; --power) {
+        const std::string prompt = "Enter [ " + std::to_string(power) + " ] = ";
+        at = shown().find(prompt, at);
+        ASSERT_NE(at, std::string::npos) << prompt << "is not on the screen";
+        at += prompt.size();
+    }
     expect_no_message();
 }
 
