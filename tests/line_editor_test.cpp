@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -207,6 +208,37 @@ TEST_F(LineEditor, WithoutAnEditableTerminalTheKeysAreTheTerminalsOwn) {
         ASSERT_TRUE(await_text(messages::lead(messages::not_whole))) << shown();
         EXPECT_EQ(shown().find("library"), std::string::npos) << "the library spoke: " << shown();
     }
+}
+
+TEST_F(LineEditor, ItsOwnSignalsWhileALineIsEditedLeaveTheReadGoing) {
+    // A resize, and a continue after a stop, are signals that the library catches: a read that
+    // they interrupt is read again. A read interrupted by another handler's signal it gives up,
+    // failing the line; while it reads, no other handler is set.
+    ASSERT_NO_FATAL_FAILURE(start_at_the_order());
+    ASSERT_NO_FATAL_FAILURE(type("2"));
+    ASSERT_TRUE(await_text(std::string(order_prompt) + "2")) << shown();
+    // The line drawn again after a continue shows that the read took it, and the resize before
+    // it; a continue taken together with the resize draws nothing, and is sent again.
+    ASSERT_EQ(kill(pid(), SIGWINCH), 0);
+    const std::size_t from = shown().size();
+    bool drawn = false;
+    for (int tries = 0; tries < 50 && !drawn && !reaped(); ++tries) {
+        ASSERT_EQ(kill(pid(), SIGCONT), 0);
+        drawn = await_text(std::string(order_prompt) + "2", from, 100);
+    }
+    ASSERT_TRUE(drawn) << shown();
+    std::string rest(1, enter);
+    for (std::size_t i = 1; i < std::size(example_steps); ++i) {
+        rest.append(example_steps[i].answer) += enter;
+    }
+    ASSERT_NO_FATAL_FAILURE(type(rest));
+    ASSERT_TRUE(await_text(wait_text)) << shown();
+    expect_no_message();
+    std::string results;  // as the terminal shows them
+    for (const char c : example_results) {
+        results += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    EXPECT_NE(shown().find(results + std::string(wait_text)), std::string::npos) << shown();
 }
 
 TEST_F(LineEditor, CtrlCEndsTheRunWithTheTerminalPutBack) {
