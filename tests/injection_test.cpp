@@ -516,9 +516,8 @@ INSTANTIATE_TEST_SUITE_P(Injection, MemoryThatRunsOutWithTheRuntimesOwnGone,
 // failed with EINTR and EIO: it reads only a terminal that blocks, where EAGAIN cannot come, and
 // a byte at a time, where a short count is none. An EINTR that no signal of the library's own
 // caused (none other is caught while it reads: only an injected one) makes it give up the line,
-// which ends the run as a failed read. Its writes go through the C library's stdio, whose
-// write(2) is not the one that the preloaded library replaces: the writes counted are the
-// program's own.
+// which ends the run as a failed read. Its writes are the program's, through the platform: once
+// one has failed, it shows nothing more, and the failure is told when the line ends.
 
 struct AtTerminal {
     Kind kind;
@@ -562,6 +561,20 @@ bool late_echo(std::string_view rest) {
     return rest.empty() || (rest.size() <= typed.size() &&
                             (typed.compare(typed.size() - rest.size(), rest.size(), rest) == 0 ||
                              rest == on_screen(example_input)));
+}
+
+// `screen` without the terminal's echo of the whole typing right after the first prompt, which
+// a loaded machine shows now and then in a run with the editor: the typing taken in while the
+// terminal still echoes.
+std::string without_early_echo(const std::string& screen) {
+    const std::string typed = on_screen(example_input);
+    for (const std::string& echo : {typed, typed.substr(0, typed.size() - 2)}) {
+        const std::string start = std::string(order_prompt) + echo;
+        if (starts_with(screen, start)) {
+            return std::string(order_prompt) + screen.substr(start.size());
+        }
+    }
+    return screen;
 }
 
 // A complete run whose lines the editor did not read, where it could not be set up: every
@@ -610,7 +623,11 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
         if (HasFatalFailure()) {
             return {};
         }
-        if (await_text(order_prompt)) {
+        // The typing comes after the prompt, or where the editor's write of it failed, once the
+        // editor reads the terminal in its key mode: it reads the line, and tells the failure at
+        // its end.
+        await([this] { return shown().find(order_prompt) != std::string::npos || in_key_mode(); });
+        if (!reaped()) {
             type(example_input);
             if (await_text(wait_text)) {
                 type("k");
@@ -635,9 +652,10 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
 
 // The screen of a run failed by `injection`, beside the whole run's. A key that cannot be read
 // (the run's last read) ends the wait, after a complete run.
-void expect_screen(const Outcome& r, const Outcome& whole, const Injection& injection,
+void expect_screen(const Outcome& run, const Outcome& whole, const Injection& injection,
                    const Counts& counts, bool editor) {
-    ASSERT_NE(r.status, -1);
+    ASSERT_NE(run.status, -1);
+    const Outcome r{run.status, editor ? without_early_echo(run.out) : run.out, run.err};
     const bool key = injection.kind == Kind::read && injection.at == counts.read;
     Ending ending = key ? Ending{} : ending_of(injection, '1');
     if (editor && injection.kind == Kind::read && !key && injection.failure == "EINTR") {
