@@ -31,8 +31,8 @@ std::string failure(const char* what) {
 
 // A write of standard output has failed, as errno and the platform tell.
 output_failed output_failure() {
-    return output_failed(platform::reader_has_quit() ? reader_quit
-                                                     : failure("cannot write standard output"));
+    return output_failed{platform::reader_has_quit() ? reader_quit
+                                                     : failure("cannot write standard output")};
 }
 
 class StandardOutput : public ByteSink {
