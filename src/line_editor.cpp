@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -73,6 +74,43 @@ void take_character_type() {
     }
 }
 
+// The editor's output, written through the program's writer; the first failure's errno.
+struct Output {
+    line_editor::Writer write = nullptr;
+    int failure = 0;
+};
+Output output;
+
+#if defined(__GLIBC__)
+// Once a write has failed, nothing more is shown: the screen ends where the output did.
+ssize_t write_output(void* /*cookie*/, const char* data, std::size_t size) {
+    if (output.failure != 0) {
+        return -1;
+    }
+    for (std::size_t done = 0; done < size;) {
+        const long put = output.write(data + done, size - done);
+        if (put <= 0) {
+            if (output.failure == 0) {
+                output.failure = put < 0 ? errno : EIO;
+            }
+            return -1;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return static_cast<ssize_t>(size);
+}
+
+// A stream whose writes are the program's: its retry, and its failures told.
+std::FILE* output_stream() {
+    return fopencookie(nullptr, "w",
+                       cookie_io_functions_t{nullptr, write_output, nullptr, nullptr});
+}
+#else
+std::FILE* output_stream() {  // no such stream: the library writes stdout, its failures untold
+    return stdout;
+}
+#endif
+
 // The editor and its history, set up at the first read; kept to the end of the process, which
 // frees them. el_end is never called: it would set the terminal with TCSAFLUSH, dropping what is
 // typed ahead for the shell.
@@ -92,7 +130,13 @@ bool set_up(Editor& e) {
     if (e.complaints == nullptr) {
         return false;
     }
-    e.editor = el_init("polynom", stdin, stdout, e.complaints);
+    std::FILE* const shown = output_stream();
+    if (shown == nullptr) {
+        return false;
+    }
+    // The descriptors given, so that the library sees the terminal under the stream.
+    e.editor = el_init_fd("polynom", stdin, shown, e.complaints, STDIN_FILENO, STDOUT_FILENO,
+                          STDERR_FILENO);
     if (e.editor == nullptr) {
         return false;
     }
@@ -166,7 +210,8 @@ bool wanted() {
     return wanted;
 }
 
-Read read_line(std::string_view prompt, std::string& line) {
+Read read_line(std::string_view prompt, std::string& line, Writer write) {
+    output.write = write;
     // The library's read would take O_NONBLOCK off a terminal that the parent left non-blocking,
     // the open description that it shares with the parent: such a terminal is read as it comes.
     const int flags = fcntl(STDIN_FILENO, F_GETFL);
@@ -181,6 +226,10 @@ Read read_line(std::string_view prompt, std::string& line) {
     prompt_text = widened(prompt);
     int count = 0;
     const wchar_t* const got = el_wgets(e.editor, &count);
+    if (output.failure != 0) {
+        errno = output.failure;
+        return Read::not_shown;
+    }
     if (got == nullptr) {
         return count < 0 ? Read::failed : Read::ended;
     }

@@ -5,6 +5,7 @@
 #ifndef POLYNOM_LINE_EDITOR_H
 #define POLYNOM_LINE_EDITOR_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@ enum class Read {
     line,         // a line, its line end included
     ended,        // the end of the input: Ctrl-D on an empty line
     failed,       // reading the terminal failed: errno tells why
+    not_shown,    // writing the editor's output failed: errno tells why
     unavailable,  // no editor: it could not be set up, or the terminal is non-blocking
 };
 
@@ -29,7 +31,12 @@ enum class Read {
 // (the terminal's character type from the environment, LC_CTYPE alone); where that fails, this
 // call and every later one is unavailable, and nothing has been shown; so it is on a terminal
 // that the parent left non-blocking (O_NONBLOCK), which the library's read would change.
-Read read_line(std::string_view prompt, std::string& line);
+// What the editor shows goes through `write`, which writes some bytes of standard output and
+// gives their count, or -1 with errno (platform::write_some), so that the editor's output is
+// tried again as the program's is; where it fails, the line is read to its end and then
+// not_shown.
+using Writer = long (*)(const char* data, std::size_t size);
+Read read_line(std::string_view prompt, std::string& line, Writer write);
 
 }  // namespace line_editor
 

@@ -29,6 +29,12 @@ std::string failure(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// A write of standard output has failed, as errno and the platform tell.
+output_failed output_failure() {
+    return output_failed{platform::reader_has_quit() ? reader_quit
+                                                     : failure("cannot write standard output")};
+}
+
 class StandardOutput : public ByteSink {
   public:
     StandardOutput() = default;
@@ -104,9 +110,7 @@ class StandardOutput : public ByteSink {
         while (size != 0) {
             const long put = platform::write_some(data, size);
             if (put <= 0) {
-                throw output_failed(platform::reader_has_quit()
-                                        ? reader_quit
-                                        : failure("cannot write standard output"));
+                throw output_failure();
             }
             data += put;
             size -= static_cast<std::size_t>(put);
@@ -141,7 +145,7 @@ class StandardInput : public ByteSource {
     // handed on in as many reads as the room that they offer takes.
     std::size_t read_edited(char* data, std::size_t size) {
         if (next_ == line_.size()) {
-            switch (line_editor::read_line(out_.open_line(), line_)) {
+            switch (line_editor::read_line(out_.open_line(), line_, platform::write_some)) {
                 case line_editor::Read::line:
                     out_.open_line_shown();
                     next_ = 0;
@@ -155,6 +159,9 @@ class StandardInput : public ByteSource {
                         throw std::bad_alloc();  // the editor's own storage
                     }
                     throw input_failed(failure("cannot read standard input"));
+                case line_editor::Read::not_shown:
+                    out_.open_line_shown();
+                    throw output_failure();
                 case line_editor::Read::unavailable:
                     plain_ = true;
                     out_.stop_holding();

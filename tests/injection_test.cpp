@@ -401,10 +401,6 @@ void PrintTo(const PipedCase& c, std::ostream* out) {
     *out << c.run.name << ", " << name_of(c.kind);
 }
 
-void PrintTo(Kind kind, std::ostream* out) {
-    *out << name_of(kind);
-}
-
 std::vector<PipedCase> piped_cases() {
     std::vector<PipedCase> cases;
     for (const Piped& run : piped) {
@@ -515,30 +511,127 @@ INSTANTIATE_TEST_SUITE_P(Injection, MemoryThatRunsOutWithTheRuntimesOwnGone,
 
 // ---------------------------------------------------------------------------------------------
 // The wait on a terminal: the worked example typed at the first prompt, a key at the wait text,
-// with each call of the run failed in turn, the key's read and the wait text's write among them.
+// with each call of the run failed in turn, the key's read and the wait text's write among them;
+// once without the line editor (TERM=dumb), every read the program's own, and once with it
+// (TERM=xterm), the lines read by the library.
+//
+// With the editor, the library's own allocations, and the terminfo library's under it, are
+// spared: both use some of theirs unchecked, and fail by a crash inside them. Its reads are
+// failed with EINTR and EIO: it reads only a terminal that blocks, where EAGAIN cannot come, and
+// a byte at a time, where a short count is none. An EINTR that no signal of the library's own
+// caused (none other is caught while it reads: only an injected one) makes it give up the line,
+// which ends the run as a failed read. Its writes are the program's, through the platform: once
+// one has failed, it shows nothing more, and the failure is told when the line ends.
 
-class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInterface<Kind> {
+struct AtTerminal {
+    Kind kind;
+    bool editor;
+};
+
+void PrintTo(const AtTerminal& c, std::ostream* out) {
+    *out << name_of(c.kind) << (c.editor ? ", line editor" : "");
+}
+
+std::vector<std::string> failures_at(const AtTerminal& c) {
+    if (c.editor && c.kind == Kind::read) {
+        return {"EINTR", "EIO"};
+    }
+    if (c.editor && c.kind == Kind::alloc) {
+        return {"ENOMEM"};
+    }
+    return failures_of(c.kind);
+}
+
+// The libraries under the line editor whose allocations are not failed.
+constexpr const char* editor_libraries = "libedit.so:libtinfo.so";
+
+// `text` with its line ends as the terminal shows them.
+std::string on_screen(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\n') {
+            shown += '\r';
+        }
+        shown += c;
+    }
+    return shown;
+}
+
+// Whether `rest`, shown after the run's last words, is only the terminal's echo of what was
+// typed and left unread: the editor leaves the terminal echoing, and a run that ends before
+// its typing came leaves the end of that typing, or the key, to the terminal.
+bool late_echo(std::string_view rest) {
+    const std::string typed = on_screen(example_input + "k");
+    return rest.empty() || (rest.size() <= typed.size() &&
+                            (typed.compare(typed.size() - rest.size(), rest.size(), rest) == 0 ||
+                             rest == on_screen(example_input)));
+}
+
+// `screen` without the terminal's echo of the whole typing right after the first prompt, which
+// a loaded machine shows now and then in a run with the editor: the typing taken in while the
+// terminal still echoes.
+std::string without_early_echo(const std::string& screen) {
+    const std::string typed = on_screen(example_input);
+    for (const std::string& echo : {typed, typed.substr(0, typed.size() - 2)}) {
+        const std::string start = std::string(order_prompt) + echo;
+        if (starts_with(screen, start)) {
+            return std::string(order_prompt) + screen.substr(start.size());
+        }
+    }
+    return screen;
+}
+
+// A complete run whose lines the editor did not read, where it could not be set up: every
+// prompt in turn, the typing unechoed or echoed by the terminal as it came, then the results
+// and the wait text as the whole run shows them.
+bool complete_without_the_editor(const std::string& screen, const std::string& whole) {
+    const std::string end = on_screen(example_results) + std::string(wait_text) + "\r\n";
+    if (whole.size() < end.size() ||
+        whole.compare(whole.size() - end.size(), end.size(), end) != 0) {
+        return false;
+    }
+    const std::size_t results = screen.find(end);
+    if (results == std::string::npos || !late_echo(screen.substr(results + end.size()))) {
+        return false;
+    }
+    std::size_t at = 0;
+    for (const ExampleStep& step : example_steps) {
+        at = screen.find(step.prompt, at);
+        if (at == std::string::npos || at > results) {
+            return false;
+        }
+        at += step.prompt.size();
+    }
+    return true;
+}
+
+class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInterface<AtTerminal> {
   protected:
     // A run on a new terminal whose echo is off, so that the screen is the program's own
-    // whenever the typing comes. The screen is the outcome's `out`. TERM=dumb leaves the line
-    // editor out, so that every read is the program's own: the editor's are the library's, which
-    // tries a read again on its own terms, after the signals that it handles (the line editor's
-    // tests run it).
+    // whenever the typing comes. The screen is the outcome's `out`.
     Outcome run(const Injection& injection, const std::string& counts) {
-        const auto vars = environment(injection, counts);
+        auto vars = environment(injection, counts);
+        const bool editor = GetParam().editor;
+        vars.emplace_back("TERM", editor ? "xterm" : "dumb");
+        if (editor) {
+            vars.emplace_back("POLYNOM_INJECT_SPARE", editor_libraries);
+        }
         restart([&vars] {
             termios quiet{};
             tcgetattr(STDIN_FILENO, &quiet);
             quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
             tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
             set_environment(vars);
-            setenv("TERM", "dumb", 1);
             exec_program(POLYNOM_EXE);
         });
         if (HasFatalFailure()) {
             return {};
         }
-        if (await_text(order_prompt)) {
+        // The typing comes after the prompt, or where the editor's write of it failed, once the
+        // editor reads the terminal in its key mode: it reads the line, and tells the failure at
+        // its end.
+        await([this] { return shown().find(order_prompt) != std::string::npos || in_key_mode(); });
+        if (!reaped()) {
             type(example_input);
             if (await_text(wait_text)) {
                 type("k");
@@ -549,28 +642,48 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
             ADD_FAILURE() << "the run did not end; the screen: " << shown();
             return {};
         }
-        EXPECT_NE(settings().c_lflag & static_cast<tcflag_t>(ICANON), 0U)
+        // Neither the wait's key mode nor the editor's left behind.
+        const termios left = settings();
+        EXPECT_NE(left.c_lflag & static_cast<tcflag_t>(ICANON), 0U)
             << "the terminal was left in the key mode";
+        EXPECT_NE(left.c_lflag & static_cast<tcflag_t>(ISIG), 0U)
+            << "the terminal was left without its signals";
+        EXPECT_NE(left.c_iflag & static_cast<tcflag_t>(ICRNL), 0U)
+            << "the terminal was left without Enter as a line end";
         return {exit_status(status), shown(), ""};
     }
 };
 
 // The screen of a run failed by `injection`, beside the whole run's. A key that cannot be read
 // (the run's last read) ends the wait, after a complete run.
-void expect_screen(const Outcome& r, const Outcome& whole, const Injection& injection,
-                   const Counts& counts) {
-    ASSERT_NE(r.status, -1);
+void expect_screen(const Outcome& run, const Outcome& whole, const Injection& injection,
+                   const Counts& counts, bool editor) {
+    ASSERT_NE(run.status, -1);
+    const Outcome r{run.status, editor ? without_early_echo(run.out) : run.out, run.err};
     const bool key = injection.kind == Kind::read && injection.at == counts.read;
-    const Ending ending = key ? Ending{} : ending_of(injection, '1');
+    Ending ending = key ? Ending{} : ending_of(injection, '1');
+    if (editor && injection.kind == Kind::read && !key && injection.failure == "EINTR") {
+        ending = {1, {messages::line(messages::cannot_read, std::strerror(EINTR))}};
+    }
     if (ending.status == 0 || (r.status == 0 && injection.kind == Kind::alloc)) {
         EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(r.out, whole.out);
+        if (!editor) {
+            EXPECT_EQ(r.out, whole.out);
+        } else if (!(starts_with(r.out, whole.out) && late_echo(r.out.substr(whole.out.size())))) {
+            EXPECT_TRUE(injection.kind == Kind::alloc &&
+                        complete_without_the_editor(r.out, whole.out))
+                << "not the whole run's screen: " << r.out;
+        }
         return;
     }
     EXPECT_EQ(r.status, ending.status) << r.out;
     const std::size_t at = r.out.rfind("polynom: ");
     ASSERT_NE(at, std::string::npos) << "no message: " << r.out;
-    const std::string message = r.out.substr(at);
+    const std::size_t message_end = r.out.find("\r\n", at);
+    ASSERT_NE(message_end, std::string::npos) << "no line end after the message: " << r.out;
+    const std::string message = r.out.substr(at, message_end + 2 - at);
+    EXPECT_TRUE(late_echo(r.out.substr(message_end + 2)))
+        << "after the message: " << r.out.substr(message_end + 2);
     std::string before = r.out.substr(0, at);
     bool told = false;
     for (const std::string& line : ending.messages) {
@@ -587,7 +700,7 @@ void expect_screen(const Outcome& r, const Outcome& whole, const Injection& inje
 }
 
 TEST_P(WaitWithACallFailed, EndsAsTheManualSays) {
-    const Kind kind = GetParam();
+    const AtTerminal& c = GetParam();
     TempDir dir;
     const std::string counts_path = dir.file("counts");
     const Outcome whole = run({}, counts_path);
@@ -595,16 +708,19 @@ TEST_P(WaitWithACallFailed, EndsAsTheManualSays) {
     ASSERT_GE(whole.out.size(), wait_text.size() + 2);
     EXPECT_EQ(whole.out.substr(whole.out.size() - wait_text.size() - 2),
               std::string(wait_text) + "\r\n");
+    if (c.editor) {
+        EXPECT_EQ(whole.out, example_screen("\r\n") + std::string(wait_text) + "\r\n");
+    }
     const Counts counts = read_counts(counts_path);
-    const unsigned long n = counts.of(kind);
-    ASSERT_GT(n, 0U) << "the run made no " << name_of(kind);
-    for (const std::string& failure : failures_of(kind)) {
+    const unsigned long n = counts.of(c.kind);
+    ASSERT_GT(n, 0U) << "the run made no " << name_of(c.kind);
+    for (const std::string& failure : failures_at(c)) {
         for (unsigned long k = 1; k <= n; ++k) {
-            const Injection injection{kind, k, failure};
-            SCOPED_TRACE(failure + " at " + name_of(kind) + " " + std::to_string(k) + " of " +
+            const Injection injection{c.kind, k, failure};
+            SCOPED_TRACE(failure + " at " + name_of(c.kind) + " " + std::to_string(k) + " of " +
                          std::to_string(n));
             const Outcome r = run(injection, "");
-            expect_screen(r, whole, injection, counts);
+            expect_screen(r, whole, injection, counts, c.editor);
             if (HasFailure()) {
                 return;
             }
@@ -612,10 +728,20 @@ TEST_P(WaitWithACallFailed, EndsAsTheManualSays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Injection, WaitWithACallFailed,
-                         testing::Values(Kind::read, Kind::write, Kind::poll, Kind::alloc),
-                         [](const testing::TestParamInfo<Kind>& info) {
-                             return std::string(name_of(info.param));
+std::vector<AtTerminal> terminal_cases() {
+    std::vector<AtTerminal> cases;
+    for (const bool editor : {false, true}) {
+        for (const Kind kind : {Kind::read, Kind::write, Kind::poll, Kind::alloc}) {
+            cases.push_back({kind, editor});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Injection, WaitWithACallFailed, testing::ValuesIn(terminal_cases()),
+                         [](const testing::TestParamInfo<AtTerminal>& info) {
+                             return std::string(name_of(info.param.kind)) +
+                                    (info.param.editor ? "_editor" : "");
                          });
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -179,6 +181,31 @@ TEST_F(LineEditor, ALongPromptLineWrapsAndStillTakesItsEdits) {
     expect_no_message();
 }
 
+TEST_F(LineEditor, AnOpenLineLongerThanAnyPromptIsShownAsItComes) {
+    // All the coefficients on one line: their prompts, some 17 kB, fill one open line, which
+    // then waits for the next line as the prompt of the order. Held whole, it would be the
+    // editor's prompt, of which the editor draws only what its screen holds, the end: the
+    // first prompts would never be shown.
+    ASSERT_NO_FATAL_FAILURE(start_at_the_order("xterm", 80));
+    ASSERT_NO_FATAL_FAILURE(enter_line("1000", "Enter [ 1000 ] = "));
+    std::string coefficients = "1";
+    for (int i = 0; i < 1000; ++i) {
+        coefficients += " 1";
+    }
+    const std::size_t from = shown().size();
+    ASSERT_NO_FATAL_FAILURE(type(coefficients + enter));
+    ASSERT_TRUE(await_text(std::string("Enter [ 0 ] = ") + std::string(order_prompt), from))
+        << shown().substr(shown().size() - std::min<std::size_t>(shown().size(), 400));
+    std::size_t at = from;
+    for (int power = 999; power >= 0; --power) {
+        const std::string prompt = "Enter [ " + std::to_string(power) + " ] = ";
+        at = shown().find(prompt, at);
+        ASSERT_NE(at, std::string::npos) << prompt << "is not on the screen";
+        at += prompt.size();
+    }
+    expect_no_message();
+}
+
 TEST_F(LineEditor, WithoutAnEditableTerminalTheKeysAreTheTerminalsOwn) {
     // TERM=dumb, or a TERM that the library does not know: the line as the terminal cooks it.
     for (const char* term : {"dumb", "no-such-terminal"}) {
@@ -189,6 +216,37 @@ TEST_F(LineEditor, WithoutAnEditableTerminalTheKeysAreTheTerminalsOwn) {
         ASSERT_TRUE(await_text(messages::lead(messages::not_whole))) << shown();
         EXPECT_EQ(shown().find("library"), std::string::npos) << "the library spoke: " << shown();
     }
+}
+
+TEST_F(LineEditor, ItsOwnSignalsWhileALineIsEditedLeaveTheReadGoing) {
+    // A resize, and a continue after a stop, are signals that the library catches: a read that
+    // they interrupt is read again. A read interrupted by another handler's signal it gives up,
+    // failing the line; while it reads, no other handler is set.
+    ASSERT_NO_FATAL_FAILURE(start_at_the_order());
+    ASSERT_NO_FATAL_FAILURE(type("2"));
+    ASSERT_TRUE(await_text(std::string(order_prompt) + "2")) << shown();
+    // The line drawn again after a continue shows that the read took it, and the resize before
+    // it; a continue taken together with the resize draws nothing, and is sent again.
+    ASSERT_EQ(kill(pid(), SIGWINCH), 0);
+    const std::size_t from = shown().size();
+    bool drawn = false;
+    for (int tries = 0; tries < 50 && !drawn && !reaped(); ++tries) {
+        ASSERT_EQ(kill(pid(), SIGCONT), 0);
+        drawn = await_text(std::string(order_prompt) + "2", from, 100);
+    }
+    ASSERT_TRUE(drawn) << shown();
+    std::string rest(1, enter);
+    for (std::size_t i = 1; i < std::size(example_steps); ++i) {
+        rest.append(example_steps[i].answer) += enter;
+    }
+    ASSERT_NO_FATAL_FAILURE(type(rest));
+    ASSERT_TRUE(await_text(wait_text)) << shown();
+    expect_no_message();
+    std::string results;  // as the terminal shows them
+    for (const char c : example_results) {
+        results += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    EXPECT_NE(shown().find(results + std::string(wait_text)), std::string::npos) << shown();
 }
 
 TEST_F(LineEditor, CtrlCEndsTheRunWithTheTerminalPutBack) {
