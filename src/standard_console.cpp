@@ -155,9 +155,6 @@ class StandardInput : public ByteSource {
                     return 0;
                 case line_editor::Read::failed:
                     out_.open_line_shown();
-                    if (errno == ENOMEM) {
-                        throw std::bad_alloc();  // the editor's own storage
-                    }
                     throw input_failed(failure("cannot read standard input"));
                 case line_editor::Read::not_shown:
                     out_.open_line_shown();
