@@ -29,6 +29,7 @@
 #include "exit_status.h"
 #include "messages.h"
 #include "pseudo_terminal.h"
+#include "scratch_directory.h"
 #include "standard_console.h"
 #include "text_stream.h"
 #include "worked_example.h"
@@ -340,8 +341,9 @@ INSTANTIATE_TEST_SUITE_P(NonBlockingDescriptor, OutputToASlowReader,
 
 // Runs the program as a job-control shell does: in a process group of its own, in the terminal's
 // foreground, so that Ctrl-Z stops it. When it stops, this stand-in takes the terminal back,
-// writes "[stopped]" and, when a line comes (the user's "fg"), gives it back and resumes the job.
-[[noreturn]] void polynom_as_a_job() {
+// writes "[stopped]", does what `while_stopped` does, and when a line comes (the user's "fg"),
+// gives the terminal back and resumes the job.
+[[noreturn]] void polynom_as_a_job_that(void (*while_stopped)()) {
     signal(SIGTTOU, SIG_IGN);  // so that the foreground can be taken back
     const pid_t job = fork();
     if (job == 0) {
@@ -362,14 +364,21 @@ INSTANTIATE_TEST_SUITE_P(NonBlockingDescriptor, OutputToASlowReader,
         }
         tcsetpgrp(STDIN_FILENO, getpgrp());
         const char stopped[] = "[stopped]\r\n";
-        const ssize_t shown = write(STDOUT_FILENO, stopped, sizeof stopped - 1);
+        const ssize_t told = write(STDOUT_FILENO, stopped, sizeof stopped - 1);
+        static_cast<void>(told);  // the test sees it, or goes on without
+        while_stopped();
+        // The line, waited for as on a terminal that may be non-blocking.
+        pollfd typed{STDIN_FILENO, POLLIN, 0};
         char line[64];
-        const ssize_t typed = read(STDIN_FILENO, line, sizeof line);
-        static_cast<void>(shown);
-        static_cast<void>(typed);
+        while (poll(&typed, 1, -1) < 0 || read(STDIN_FILENO, line, sizeof line) < 0) {
+        }
         tcsetpgrp(STDIN_FILENO, job);
         kill(-job, SIGCONT);
     }
+}
+
+[[noreturn]] void polynom_as_a_job() {
+    polynom_as_a_job_that([] {});
 }
 
 class Terminal : public PseudoTerminal {
@@ -567,40 +576,6 @@ TEST_F(Terminal, SignalDuringTheWaitRestoresTheSettings) {
 // Whether to wait is standard input's to decide: a terminal there has someone to press a key,
 // whatever the output is.
 
-// A directory of the test's own for the files that it gives the program, removed with them.
-class ScratchDirectory {
-  public:
-    ScratchDirectory() {
-        std::string pattern = testing::TempDir() + "polynom_console_XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-        EXPECT_FALSE(path_.empty()) << std::strerror(errno);
-    }
-    ~ScratchDirectory() {
-        for (const std::string& file : files_) {
-            unlink(file.c_str());
-        }
-        if (!path_.empty()) {
-            rmdir(path_.c_str());
-        }
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    ScratchDirectory(ScratchDirectory&&) = delete;
-    ScratchDirectory& operator=(ScratchDirectory&&) = delete;
-
-    // The path of a file named `name` in it, removed with it.
-    std::string file(const std::string& name) {
-        files_.push_back(path_ + "/" + name);
-        return files_.back();
-    }
-
-  private:
-    std::string path_;
-    std::vector<std::string> files_;
-};
-
 std::string file_text(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -619,7 +594,7 @@ std::string with_crlf(std::string_view text) {
 }
 
 TEST_F(Terminal, InputFromAFileEndsWithoutAWaitThoughTheOutputIsTheTerminal) {
-    ScratchDirectory scratch;
+    ScratchDirectory scratch("polynom_console");
     const std::string input = scratch.file("example.in");
     std::ofstream(input, std::ios::binary) << example_input;
     ASSERT_NO_FATAL_FAILURE(start([&] {
@@ -637,7 +612,7 @@ TEST_F(Terminal, InputFromAFileEndsWithoutAWaitThoughTheOutputIsTheTerminal) {
 }
 
 TEST_F(Terminal, InputFromTheTerminalWaitsForAKeyThoughTheOutputIsAFile) {
-    ScratchDirectory scratch;
+    ScratchDirectory scratch("polynom_console");
     const std::string output = scratch.file("example.out");
     ASSERT_NO_FATAL_FAILURE(start([&] {
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -661,33 +636,11 @@ TEST_F(Terminal, InputFromTheTerminalWaitsForAKeyThoughTheOutputIsAFile) {
 
 // Runs the program as polynom_as_a_job does, on the terminal left non-blocking (O_NONBLOCK: the
 // program's input and output are its one open description). When the job stops, this stand-in
-// takes the terminal back, writes "[stopped]", then fills the terminal's output until it turns
-// writes away for good, and resumes the job when a line comes, the output still full for as long as
-// nobody reads it.
+// also fills the terminal's output until it turns writes away for good, so that the output is
+// still full when the job resumes, for as long as nobody reads it.
 [[noreturn]] void polynom_as_a_job_that_finds_its_output_full() {
     set_non_blocking(STDIN_FILENO);
-    signal(SIGTTOU, SIG_IGN);
-    const pid_t job = fork();
-    if (job == 0) {
-        setpgid(0, 0);
-        tcsetpgrp(STDIN_FILENO, getpgrp());
-        signal(SIGTTOU, SIG_DFL);
-        polynom_alone();
-    }
-    setpgid(job, job);
-    tcsetpgrp(STDIN_FILENO, job);
-    for (;;) {
-        int status = 0;
-        if (waitpid(job, &status, WUNTRACED) != job) {
-            _exit(126);
-        }
-        if (!WIFSTOPPED(status)) {
-            _exit(exit_status(status));
-        }
-        tcsetpgrp(STDIN_FILENO, getpgrp());
-        const char stopped[] = "[stopped]\r\n";
-        const ssize_t told = write(STDOUT_FILENO, stopped, sizeof stopped - 1);
-        static_cast<void>(told);  // the test sees it, or goes on without
+    polynom_as_a_job_that([] {
         // Full when it takes nothing more a moment after it first turned a write away: the
         // terminal moves what it holds on towards its reader as far as that side has room.
         const std::string filler(4096, 'x');
@@ -698,13 +651,7 @@ TEST_F(Terminal, InputFromTheTerminalWaitsForAKeyThoughTheOutputIsAFile) {
                 taken += std::max<ssize_t>(written, 0);
             }
         }
-        pollfd typed{STDIN_FILENO, POLLIN, 0};
-        char line[64];
-        while (poll(&typed, 1, -1) < 0 || read(STDIN_FILENO, line, sizeof line) < 0) {
-        }
-        tcsetpgrp(STDIN_FILENO, job);
-        kill(-job, SIGCONT);
-    }
+    });
 }
 
 TEST_F(Terminal, FgAtTheWaitWithTheOutputFullLosesTheWaitTextButNotTheWait) {

@@ -30,6 +30,7 @@
 #include "exit_status.h"
 #include "messages.h"
 #include "pseudo_terminal.h"
+#include "scratch_directory.h"
 #include "worked_example.h"
 
 namespace {
@@ -145,39 +146,6 @@ Counts read_counts(const std::string& path) {
     return c;
 }
 
-// The test's own directory, made afresh and taken away with what it holds.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = testing::TempDir() + "polynom_injection_XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern + "/";
-        }
-        EXPECT_FALSE(path_.empty()) << std::strerror(errno);
-    }
-    ~TempDir() {
-        for (const std::string& file : made_) {
-            std::remove(file.c_str());
-        }
-        if (!path_.empty()) {
-            rmdir(path_.c_str());
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    TempDir(TempDir&&) = delete;
-    TempDir& operator=(TempDir&&) = delete;
-
-    std::string file(const std::string& name) {
-        made_.push_back(path_ + name);
-        return made_.back();
-    }
-
-  private:
-    std::string path_;
-    std::vector<std::string> made_;
-};
-
 // ---------------------------------------------------------------------------------------------
 // What a run must end with.
 
@@ -285,8 +253,9 @@ enum class Feed { file, pipe };
 
 // The program on `input`, given through `feed`, with the library's `injection`; its counts into
 // `counts` where that is not empty. Killed, and reported so, after `timeout_ms`.
-Outcome run_injected(TempDir& dir, const std::string& input, Feed feed, const Injection& injection,
-                     const std::string& counts, int timeout_ms = 20 * 1000) {
+Outcome run_injected(ScratchDirectory& dir, const std::string& input, Feed feed,
+                     const Injection& injection, const std::string& counts,
+                     int timeout_ms = 20 * 1000) {
     static int runs = 0;
     const std::string base = std::to_string(++runs);
     const std::string in_path = dir.file(base + ".in");
@@ -421,7 +390,7 @@ struct Whole {
     Counts counts;
 };
 
-Whole whole_run(TempDir& dir, const std::string& input, Feed feed) {
+Whole whole_run(ScratchDirectory& dir, const std::string& input, Feed feed) {
     const std::string counts = dir.file("counts");
     Whole whole{run_injected(dir, input, feed, {}, counts), {}};
     whole.counts = read_counts(counts);
@@ -433,7 +402,7 @@ class EveryCallFailedInTurn : public testing::TestWithParam<PipedCase> {};
 
 TEST_P(EveryCallFailedInTurn, EndsAsTheManualSays) {
     const PipedCase& c = GetParam();
-    TempDir dir;
+    ScratchDirectory dir("polynom_injection");
     const std::string input = c.run.input();
     const Whole whole = whole_run(dir, input, c.run.feed);
     ASSERT_EQ(whole.outcome.status, 0) << whole.outcome.err;
@@ -477,7 +446,7 @@ class MemoryThatRunsOutWithTheRuntimesOwnGone : public testing::TestWithParam<Pi
 
 TEST_P(MemoryThatRunsOutWithTheRuntimesOwnGone, IsStillToldWithStatusThree) {
     const Piped& c = GetParam();
-    TempDir dir;
+    ScratchDirectory dir("polynom_injection");
     const std::string input = c.input();
     const std::string counts_path = dir.file("counts");
     Injection injection;
@@ -701,7 +670,7 @@ void expect_screen(const Outcome& run, const Outcome& whole, const Injection& in
 
 TEST_P(WaitWithACallFailed, EndsAsTheManualSays) {
     const AtTerminal& c = GetParam();
-    TempDir dir;
+    ScratchDirectory dir("polynom_injection");
     const std::string counts_path = dir.file("counts");
     const Outcome whole = run({}, counts_path);
     ASSERT_EQ(whole.status, 0) << whole.out;
