@@ -58,9 +58,9 @@ void offer_huge_pages(void* block, std::size_t bytes);
 // line, so that text the code page cannot show arrives as typed.
 std::vector<std::string> arguments(int argc, char* argv[]);
 
-// Standard error for the messages: the bytes as they are, each write retried as write_some's
-// are, or on a Windows console the characters that their UTF-8 spells, whatever the console's
-// code page.
+// Standard error for the messages: the bytes as they are (on POSIX each write retried as
+// write_some's are), or on a Windows console the characters that their UTF-8 spells, whatever
+// the console's code page.
 std::ostream& error_stream();
 
 // What the wait shows, on every platform.
