@@ -27,6 +27,7 @@
 
 #include "console.h"
 #include "exit_status.h"
+#include "job_control.h"
 #include "messages.h"
 #include "pseudo_terminal.h"
 #include "scratch_directory.h"
@@ -339,46 +340,9 @@ INSTANTIATE_TEST_SUITE_P(NonBlockingDescriptor, OutputToASlowReader,
     exec_program(POLYNOM_EXE);
 }
 
-// Runs the program as a job-control shell does: in a process group of its own, in the terminal's
-// foreground, so that Ctrl-Z stops it. When it stops, this stand-in takes the terminal back,
-// writes "[stopped]", does what `while_stopped` does, and when a line comes (the user's "fg"),
-// gives the terminal back and resumes the job.
-[[noreturn]] void polynom_as_a_job_that(void (*while_stopped)()) {
-    signal(SIGTTOU, SIG_IGN);  // so that the foreground can be taken back
-    const pid_t job = fork();
-    if (job == 0) {
-        setpgid(0, 0);
-        tcsetpgrp(STDIN_FILENO, getpgrp());
-        signal(SIGTTOU, SIG_DFL);
-        polynom_alone();
-    }
-    setpgid(job, job);
-    tcsetpgrp(STDIN_FILENO, job);
-    for (;;) {
-        int status = 0;
-        if (waitpid(job, &status, WUNTRACED) != job) {
-            _exit(126);
-        }
-        if (!WIFSTOPPED(status)) {
-            _exit(exit_status(status));
-        }
-        tcsetpgrp(STDIN_FILENO, getpgrp());
-        const char stopped[] = "[stopped]\r\n";
-        const ssize_t told = write(STDOUT_FILENO, stopped, sizeof stopped - 1);
-        static_cast<void>(told);  // the test sees it, or goes on without
-        while_stopped();
-        // The line, waited for as on a terminal that may be non-blocking.
-        pollfd typed{STDIN_FILENO, POLLIN, 0};
-        char line[64];
-        while (poll(&typed, 1, -1) < 0 || read(STDIN_FILENO, line, sizeof line) < 0) {
-        }
-        tcsetpgrp(STDIN_FILENO, job);
-        kill(-job, SIGCONT);
-    }
-}
-
+// The program as a job of a shell (job_control.h).
 [[noreturn]] void polynom_as_a_job() {
-    polynom_as_a_job_that([] {});
+    run_as_a_job(polynom_alone);
 }
 
 class Terminal : public PseudoTerminal {
@@ -640,7 +604,7 @@ TEST_F(Terminal, InputFromTheTerminalWaitsForAKeyThoughTheOutputIsAFile) {
 // still full when the job resumes, for as long as nobody reads it.
 [[noreturn]] void polynom_as_a_job_that_finds_its_output_full() {
     set_non_blocking(STDIN_FILENO);
-    polynom_as_a_job_that([] {
+    run_as_a_job(polynom_alone, [] {
         // Full when it takes nothing more a moment after it first turned a write away: the
         // terminal moves what it holds on towards its reader as far as that side has room.
         const std::string filler(4096, 'x');

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "job_control.h"
 #include "messages.h"
 #include "pseudo_terminal.h"
 #include "worked_example.h"
@@ -247,6 +248,33 @@ TEST_F(LineEditor, ItsOwnSignalsWhileALineIsEditedLeaveTheReadGoing) {
         results += c == '\n' ? "\r\n" : std::string(1, c);
     }
     EXPECT_NE(shown().find(results + std::string(wait_text)), std::string::npos) << shown();
+}
+
+TEST_F(LineEditor, CtrlZAndFgComeBackToTheLineAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(
+        start([] { run_as_a_job([] { polynom_on("xterm"); }); }, winsize{24, 200, 0, 0}));
+    ASSERT_TRUE(await_text(order_prompt)) << shown();
+    std::string line = "12";
+    ASSERT_NO_FATAL_FAILURE(type_to_the_editor(line));
+    ASSERT_TRUE(await_text(std::string(order_prompt) + line)) << shown();
+    // Twice: the first stop must leave the handling of the next as it found it.
+    for (const char* more : {"3", "4"}) {
+        SCOPED_TRACE(more);
+        const std::size_t editing_at = shown().size();
+        ASSERT_NO_FATAL_FAILURE(type("\x1a"));  // Ctrl-Z, as the terminal turns it into SIGTSTP
+        ASSERT_TRUE(await_text("[stopped]", editing_at)) << shown();
+        expect_settings_restored();
+        const std::size_t stopped_at = shown().size();
+        ASSERT_NO_FATAL_FAILURE(type("fg\n"));
+        // The prompt and the line drawn again, the line still open for more.
+        ASSERT_TRUE(await_text(std::string(order_prompt) + line, stopped_at))
+            << "not the line after fg: " << shown();
+        ASSERT_NO_FATAL_FAILURE(type_to_the_editor(more));
+        line += more;
+        ASSERT_TRUE(await_text(line, stopped_at)) << shown();
+    }
+    ASSERT_NO_FATAL_FAILURE(enter_line("", "Enter [ 1234 ] = "));
+    expect_no_message();
 }
 
 TEST_F(LineEditor, CtrlCEndsTheRunWithTheTerminalPutBack) {
