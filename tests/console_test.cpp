@@ -545,18 +545,6 @@ std::string file_text(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Text as a terminal shows it: each LF as CR LF.
-std::string with_crlf(std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-        if (c == '\n') {
-            shown += '\r';
-        }
-        shown += c;
-    }
-    return shown;
-}
-
 TEST_F(Terminal, InputFromAFileEndsWithoutAWaitThoughTheOutputIsTheTerminal) {
     ScratchDirectory scratch("polynom_console");
     const std::string input = scratch.file("example.in");
@@ -572,7 +560,7 @@ TEST_F(Terminal, InputFromAFileEndsWithoutAWaitThoughTheOutputIsTheTerminal) {
     ASSERT_TRUE(WIFEXITED(status)) << "it waited with nobody to press a key: " << status << "\n"
                                    << shown();
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(shown(), with_crlf(example_output)) << "no wait text, nothing but the dialogue";
+    EXPECT_EQ(shown(), on_screen(example_output)) << "no wait text, nothing but the dialogue";
 }
 
 TEST_F(Terminal, InputFromTheTerminalWaitsForAKeyThoughTheOutputIsAFile) {

@@ -514,18 +514,6 @@ std::vector<std::string> failures_at(const AtTerminal& c) {
 // The libraries under the line editor whose allocations are not failed.
 constexpr const char* editor_libraries = "libedit.so:libtinfo.so";
 
-// `text` with its line ends as the terminal shows them.
-std::string on_screen(std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-        if (c == '\n') {
-            shown += '\r';
-        }
-        shown += c;
-    }
-    return shown;
-}
-
 // Whether `rest`, shown after the run's last words, is only the terminal's echo of what was
 // typed and left unread: the editor leaves the terminal echoing, and a run that ends before
 // its typing came leaves the end of that typing, or the key, to the terminal.

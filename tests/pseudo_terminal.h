@@ -24,6 +24,18 @@
 #include <string_view>
 #include <vector>
 
+// `text` as a terminal shows it, which writes each LF as CR LF (ONLCR).
+inline std::string on_screen(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\n') {
+            shown += '\r';
+        }
+        shown += c;
+    }
+    return shown;
+}
+
 // Runs in the child on the terminal: starts `program` (looked up in PATH when it has no slash)
 // with `arguments`, or says on the terminal why it cannot and exits with status 127.
 [[noreturn]] inline void exec_program(const std::string& program,
