@@ -52,12 +52,21 @@ class StandardOutput : public ByteSink {
 
     void write(const char* data, std::size_t size) override {
 #if defined(POLYNOM_LINE_EDITING)
-        if (held_ && line_editor::wanted()) {
+        if (holding()) {
             hold(data, size);
             return;
         }
 #endif
         write_all(data, size);
+    }
+
+    // Whether the open line is held for the line editor: it is wanted, and not found lacking.
+    [[nodiscard]] bool holding() const {
+#if defined(POLYNOM_LINE_EDITING)
+        return held_ && line_editor::wanted();
+#else
+        return false;
+#endif
     }
 
     // The text written on the open line and not yet shown, where the line editor is wanted.
@@ -76,7 +85,8 @@ class StandardOutput : public ByteSink {
             write_all(text.data(), text.size());
         }
     }
-    // The line editor cannot be set up: nothing is held from now on.
+    // The line editor cannot be set up: nothing is held from now on, and the input is read as it
+    // comes.
     void stop_holding() {
         held_ = false;
         show_open_line();
@@ -127,7 +137,7 @@ class StandardInput : public ByteSource {
 
     std::size_t read(char* data, std::size_t size) override {
 #if defined(POLYNOM_LINE_EDITING)
-        if (line_editor::wanted() && !plain_) {
+        if (out_.holding()) {
             return read_edited(data, size);
         }
 #endif
@@ -160,7 +170,6 @@ class StandardInput : public ByteSource {
                     out_.open_line_shown();
                     throw output_failure();
                 case line_editor::Read::unavailable:
-                    plain_ = true;
                     out_.stop_holding();
                     return read(data, size);
             }
@@ -173,7 +182,6 @@ class StandardInput : public ByteSource {
 
     std::string line_;
     std::size_t next_ = 0;  // in line_, the first byte not handed on
-    bool plain_ = false;    // the editor is not to be had: read as the input comes
 #endif
     StandardOutput& out_;
 };
