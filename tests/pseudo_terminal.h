@@ -57,17 +57,42 @@ class PseudoTerminal : public testing::Test {
     // Starts a program on a new terminal of `size` (the system's default size when it has no
     // rows): the child, on the terminal, runs `in_child`, which sets the terminal and the
     // environment up as the test needs and ends by starting the program (exec_program).
+    // The child waits until the terminal's settings have been read here: they are the ones that
+    // the program found, whichever of the two the system runs first.
     void start(const std::function<void()>& in_child, winsize size = {}) {
+        int go[2];
+        ASSERT_EQ(pipe(go), 0) << std::strerror(errno);
         pid_ = forkpty(&master_, nullptr, nullptr, size.ws_row != 0 ? &size : nullptr);
-        ASSERT_GE(pid_, 0) << std::strerror(errno);
         if (pid_ == 0) {
+            close(go[1]);
+            char byte = 0;
+            while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            close(go[0]);
             in_child();
             _exit(127);
         }
+        close(go[0]);
+        const int parent_errno = errno;
+        const auto release = [&go] {
+            if (go[1] >= 0) {
+                close(go[1]);  // the child goes on, its settings read or not
+                go[1] = -1;
+            }
+        };
+        if (pid_ < 0) {
+            release();
+            FAIL() << std::strerror(parent_errno);
+        }
         // The test's own hold on the terminal keeps unread input there after the program ends.
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave_, 0) << std::strerror(errno);
-        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+        if (slave_ < 0) {
+            release();
+            FAIL() << std::strerror(errno);
+        }
+        const bool read_before = tcgetattr(slave_, &before_) == 0;
+        release();
+        ASSERT_TRUE(read_before) << std::strerror(errno);
     }
 
     void TearDown() override { stop(); }
