@@ -13,6 +13,14 @@
 namespace {
 
 #if defined(__linux__)
+// Whether a mapping's flags show the offer: qemu's user-mode emulation takes madvise as a hint and
+// drops it.
+#if defined(POLYNOM_UNDER_EMULATOR)
+constexpr bool offer_shown = false;
+#else
+constexpr bool offer_shown = true;
+#endif
+
 // The flags of the mapping that holds `address`, as the kernel lists them ("rd wr mr ... hg").
 std::string mapping_flags(const void* address) {
     std::ifstream maps("/proc/self/smaps");
@@ -44,11 +52,18 @@ TEST(CoefficientStorage, LargeBlocksStartOnAHugePageAndAreOfferedForThem) {
         if (bytes >= huge_page) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % huge_page, 0U);
 #if defined(__linux__)
-            EXPECT_NE(mapping_flags(block).find(" hg"), std::string::npos) << mapping_flags(block);
+            if (offer_shown) {
+                EXPECT_NE(mapping_flags(block).find(" hg"), std::string::npos)
+                    << mapping_flags(block);
+            }
 #endif
         }
         storage::release(block, bytes);
     }
+#if defined(__linux__) && defined(POLYNOM_UNDER_EMULATOR)
+    GTEST_SKIP() << "the offer for huge pages is not seen under " POLYNOM_UNDER_EMULATOR
+                    ", which drops madvise; the blocks themselves were checked";
+#endif
 }
 
 }  // namespace

@@ -563,16 +563,24 @@ INSTANTIATE_TEST_SUITE_P(Arguments, LostOutputOfAnAnswerIsReportedWithStatusTwo,
                          testing::Values("--help", "--version"), named_by_text);
 
 // A limit on address space holds the program alone, not valgrind or a sanitizer's shadow memory:
-// a sanitized build leaves the runs under such a limit out, and a wrapper skips them.
+// a sanitized build leaves the runs under such a limit out, and a wrapper or an emulator skips
+// them.
 #if !defined(POLYNOM_SANITIZED)
 
-bool limits_apply() {
-    return std::getenv("POLYNOM_WRAPPER") == nullptr;
+// Why a limit would not hold the program alone here, or null where it does.
+const char* limits_fail() {
+#if defined(POLYNOM_UNDER_EMULATOR)
+    return "a memory limit would hold " POLYNOM_UNDER_EMULATOR
+           " too, whose translation buffer alone takes 128 MiB";
+#else
+    return std::getenv("POLYNOM_WRAPPER") != nullptr ? "a memory limit would hold the wrapper too"
+                                                     : nullptr;
+#endif
 }
 
 TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
-    if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit would hold the wrapper too";
+    if (const char* why = limits_fail()) {
+        GTEST_SKIP() << why;
     }
     // 256 MiB of address space: far less than the 8 GB that the order's count would need.
     const Outcome r = run_polynom("1000000000\n1 2 3\n", "ulimit -v 262144; ");
@@ -581,8 +589,8 @@ TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
 }
 
 TEST(Program, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
-    if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit would hold the wrapper too";
+    if (const char* why = limits_fail()) {
+        GTEST_SKIP() << why;
     }
     // Past the first 2^20 values the storage grows eightfold, not to the 8 GB of the whole count.
     std::string typed = "1000000000\n";
@@ -595,15 +603,28 @@ TEST(Program, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
     EXPECT_TRUE(ends_with(r.out, "Enter [ 998951423 ] = ")) << r.out.substr(r.out.size() - 100);
 }
 
+// Whether the program, under a limit of `kib` KiB on its address space, ended by a crash of the
+// loader before any code of its own or of its libraries ran: glibc's loader leaves one of its
+// own allocations unchecked (its table of thread-local storage), and crashes where the limit
+// fails just that one, as on i386 in a window of a few KiB. Its trace of the libraries tells:
+// every one is listed as it is found, and where the program's code runs, their initialisers are
+// called first.
+bool crashed_in_the_loader(int kib) {
+    const Outcome r = run_polynom("", "ulimit -v " + std::to_string(kib) + "; LD_DEBUG=libs ");
+    return r.status == 128 + SIGSEGV && r.err.find("find library=") != std::string::npos &&
+           r.err.find("calling init:") == std::string::npos;
+}
+
 TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
-    if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit would hold the wrapper too";
+    if (const char* why = limits_fail()) {
+        GTEST_SKIP() << why;
     }
-    // From too little address space to load the program at all (the loader's 127) up to enough
-    // for a whole run: every limit between ends with a message, never with an abort. Just above
-    // the loader's limit the C++ runtime has not even had its own memory for exceptions, and a
-    // failed allocation could not be thrown but for the memory that the program holds back: so
-    // that stretch is tried in small steps, once larger ones have found it.
+    // From too little address space to load the program at all (the loader's 127, or its crash)
+    // up to enough for a whole run: every limit between ends with a message, never with an
+    // abort. Just above the loader's limit the C++ runtime has not even had its own memory for
+    // exceptions, and a failed allocation could not be thrown but for the memory that the
+    // program holds back: so that stretch is tried in small steps, once larger ones have found
+    // it.
     const auto start_under = [](int kib) {
         return run_polynom("", "ulimit -v " + std::to_string(kib) + "; ");
     };
@@ -614,7 +635,7 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
     int out_of_memory = 0;
     for (int kib = loads - 128; kib <= 32768; kib += 4) {
         const Outcome r = start_under(kib);
-        if (r.status == 127) {
+        if (r.status == 127 || (r.status == 128 + SIGSEGV && crashed_in_the_loader(kib))) {
             continue;
         }
         SCOPED_TRACE(kib);
@@ -630,8 +651,8 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
 }
 
 TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
-    if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit would hold the wrapper too";
+    if (const char* why = limits_fail()) {
+        GTEST_SKIP() << why;
     }
     const Outcome r = run_polynom("2\n1" + std::string(40 << 20, '0') + "\n", "ulimit -v 65536; ");
     EXPECT_EQ(r.status, 3);
@@ -640,8 +661,8 @@ TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
 }
 
 TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
-    if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit would hold the wrapper too";
+    if (const char* why = limits_fail()) {
+        GTEST_SKIP() << why;
     }
     // 20 MiB on one line, no number in it longer than a character, or a run of signs, or at the
     // order's prompt a decimal: refused, and its line skipped, in less memory than the line.
@@ -674,8 +695,8 @@ TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
 }
 
 TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
-    if (!limits_apply()) {
-        GTEST_SKIP() << "a memory limit would hold the wrapper too";
+    if (const char* why = limits_fail()) {
+        GTEST_SKIP() << why;
     }
     std::string typed = "20000000\n";
     typed.reserve(3 * 20000000);

@@ -658,6 +658,11 @@ void expect_screen(const Outcome& run, const Outcome& whole, const Injection& in
 
 TEST_P(WaitWithACallFailed, EndsAsTheManualSays) {
     const AtTerminal& c = GetParam();
+#if defined(POLYNOM_NO_LINE_EDITOR)
+    if (c.editor) {
+        GTEST_SKIP() << "built without the line editor (POLYNOM_LINE_EDITING off)";
+    }
+#endif
     ScratchDirectory dir("polynom_injection");
     const std::string counts_path = dir.file("counts");
     const Outcome whole = run({}, counts_path);

@@ -356,9 +356,16 @@ constexpr bool runs_here(Needs needs) {
     return false;
 }
 
-// A limit on address space that holds the program alone holds a wrapper such as valgrind too.
-bool limits_apply() {
-    return std::getenv("POLYNOM_WRAPPER") == nullptr;
+// A limit on address space that holds the program alone holds a wrapper such as valgrind too, or
+// an emulator: the reason, or null where it holds the program alone.
+const char* limits_fail() {
+#if defined(POLYNOM_UNDER_EMULATOR)
+    return "a memory limit would hold " POLYNOM_UNDER_EMULATOR
+           " too, whose translation buffer alone takes 128 MiB";
+#else
+    return std::getenv("POLYNOM_WRAPPER") != nullptr ? "a memory limit would hold the wrapper too"
+                                                     : nullptr;
+#endif
 }
 
 std::vector<std::string> rising_limits() {
@@ -459,8 +466,8 @@ class Messages : public testing::TestWithParam<Case> {};
 
 TEST_P(Messages, EveryLineWrittenIsListedInTheManual) {
     const Case& c = GetParam();
-    if (c.needs == Needs::memory_limits && !limits_apply()) {
-        GTEST_SKIP() << "a memory limit would hold the wrapper too";
+    if (const char* why = c.needs == Needs::memory_limits ? limits_fail() : nullptr) {
+        GTEST_SKIP() << why;
     }
     const std::vector<const Entry*> own = entries_of(c.writes);
     ASSERT_EQ(own.size(), 1U) << "the manual's entries of " << messages::line(c.writes, "...");
