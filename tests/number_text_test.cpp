@@ -201,7 +201,8 @@ TEST(NumberDifferential, ScanningMatchesStreamExtraction) {
 
 // What a run's coefficients mostly are, [sign] digits [. digits] with up to twenty digits, and
 // the hard cases of reading them exactly: ties between two doubles, mantissas about 2^53 and
-// 2^64, zeros, nineteen digits and twenty.
+// 2^64, zeros, nineteen digits and twenty, and a quotient that x87 arithmetic, which rounds to
+// its own 64-bit mantissa first, would round twice.
 std::vector<std::string> coefficient_texts() {
     std::mt19937_64 random(20261225);
     std::vector<std::string> texts = {"0",
@@ -224,7 +225,8 @@ std::vector<std::string> coefficient_texts() {
                                       "0.0000000000000000001",
                                       "00000000000000000001",
                                       "1234567890123456789.",
-                                      "-123.45678901234567"};
+                                      "-123.45678901234567",
+                                      "982324300.533822"};  // x87 arithmetic rounds it twice
     std::uniform_int_distribution<int> length(0, 20);
     std::uniform_int_distribution<int> digit(0, 9);
     std::uniform_real_distribution<double> coefficient(-1000.0, 1000.0);
