@@ -7,8 +7,11 @@
 //                           take their memory from these)
 //   POLYNOM_INJECT_AT       k: the k-th such call of the run fails, counted from 1
 //   POLYNOM_INJECT_FAILURE  for a read or a write: EINTR, EAGAIN, EIO or ENOSPC (-1 with that
-//                           errno, nothing read or written), or short (one byte read or written
-//                           of those asked); for a poll: EINTR or ENOMEM; for an allocation:
+//                           errno, nothing read or written), short (one byte read or written
+//                           of those asked), zero (none of them: the call returns 0), or stuck
+//                           (EAGAIN, and the next poll on a standard descriptor, the one that
+//                           waits for it to be ready, fails with ENOMEM); for a poll: EINTR or
+//                           ENOMEM; for an allocation:
 //                           ENOMEM (the k-th alone fails) or exhausted (memory runs out at the
 //                           k-th: from there on an allocation is had only out of what the
 //                           program has freed since, as when the address space is full)
@@ -57,7 +60,7 @@ namespace {
 enum Kind { read_call, write_call, poll_call, alloc_call, kinds };
 constexpr const char* kind_names[kinds] = {"read", "write", "poll", "alloc"};
 
-enum class Failure { none, error, short_count, exhausted };
+enum class Failure { none, error, short_count, zero_count, stuck, exhausted };
 
 struct Plan {
     Kind kind = kinds;  // none
@@ -73,6 +76,8 @@ bool counting = false;  // from the constructor on
 unsigned long calls[kinds] = {};
 unsigned long before = 0;   // allocations before counting started
 unsigned long runtime = 0;  // of those, the C++ runtime's
+// After a stuck read or write: the poll that waits for its descriptor fails.
+bool poll_fails = false;
 // Once memory is exhausted: the bytes that the program has freed since, which it may have again.
 bool exhausted = false;
 std::size_t freed = 0;
@@ -124,6 +129,15 @@ bool injected(Kind kind, std::size_t& size) {
     if (plan.failure == Failure::short_count && size > 1) {
         size = 1;
         return false;
+    }
+    if (plan.failure == Failure::zero_count) {
+        size = 0;
+        return false;
+    }
+    if (plan.failure == Failure::stuck) {
+        poll_fails = true;
+        errno = EAGAIN;
+        return true;
     }
     if (plan.failure != Failure::error) {
         return false;
@@ -230,6 +244,8 @@ __attribute__((constructor)) void start_counting() {
         {"ENOSPC", Failure::error, ENOSPC},
         {"ENOMEM", Failure::error, ENOMEM},
         {"short", Failure::short_count, 0},
+        {"zero", Failure::zero_count, 0},
+        {"stuck", Failure::stuck, EAGAIN},
         {"exhausted", Failure::exhausted, ENOMEM},
     };
     if (const char* failure = std::getenv("POLYNOM_INJECT_FAILURE")) {
@@ -308,6 +324,11 @@ int poll(pollfd* fds, nfds_t count, int timeout) {
     }
     std::size_t unused = 0;
     if (ours && injected(poll_call, unused)) {
+        return -1;
+    }
+    if (ours && poll_fails) {
+        poll_fails = false;
+        errno = ENOMEM;
         return -1;
     }
     return real_poll()(fds, count, timeout);

@@ -209,7 +209,7 @@ void expect_outcome(const Outcome& r, const Outcome& whole, const Injection& inj
     const Ending ending = ending_of(injection, write_fd);
     if (ending.status == 0 && write_fd == '2' && !passing(injection.failure)) {
         // The message whose write failed is lost, and only that one.
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, whole.status) << r.err;
         EXPECT_TRUE(r.out == whole.out) << "the output differs from the whole run's";
         std::vector<std::string> kept = lines_of(whole.err);
         const auto lost =
@@ -226,7 +226,7 @@ void expect_outcome(const Outcome& r, const Outcome& whole, const Injection& inj
     // Allocation: the memory given back by the program may let the run go on to its end.
     const bool whole_run = r.status == 0 && injection.kind == Kind::alloc;
     if (ending.status == 0 || whole_run) {
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, whole.status) << r.err;
         EXPECT_TRUE(r.out == whole.out)
             << "the output differs from the whole run's: " << r.out.size() << " bytes, not "
             << whole.out.size();
@@ -430,6 +430,38 @@ TEST_P(EveryCallFailedInTurn, EndsAsTheManualSays) {
 
 INSTANTIATE_TEST_SUITE_P(Injection, EveryCallFailedInTurn, testing::ValuesIn(piped_cases()),
                          piped_case_name);
+
+// Each message is tried on its own: three words refused, then the input ends before every
+// number is entered, and each message's write is failed in turn. A failure that only delays it
+// leaves every message written; one that loses it (an error, a write of nothing, a descriptor
+// that turns it away and then cannot be waited for) loses that one alone: every later message is
+// still written, the one that explains the status among them, and the status stays 1.
+TEST(Injection, EachMessageLostAloneAndEveryLaterOneWritten) {
+    ScratchDirectory dir("polynom_injection");
+    const std::string input = "two\nthree\nfour\n2\n3 2\n";
+    const Whole whole = whole_run(dir, input, Feed::file);
+    ASSERT_EQ(whole.outcome.status, 1) << whole.outcome.err;
+    ASSERT_EQ(whole.outcome.err, messages::line(messages::not_whole, "two") +
+                                     messages::line(messages::not_whole, "three") +
+                                     messages::line(messages::not_whole, "four") +
+                                     messages::line(messages::input_ended));
+    const std::string& fds = whole.counts.write_fds;
+    ASSERT_EQ(std::count(fds.begin(), fds.end(), '2'), 4) << fds;
+    for (const char* failure : {"EINTR", "EAGAIN", "short", "EIO", "ENOSPC", "zero", "stuck"}) {
+        for (unsigned long k = 1; k <= fds.size(); ++k) {
+            if (fds[k - 1] != '2') {
+                continue;
+            }
+            const Injection injection{Kind::write, k, failure};
+            SCOPED_TRACE(std::string(failure) + " at write " + std::to_string(k));
+            const Outcome r = run_injected(dir, input, Feed::file, injection, "");
+            expect_outcome(r, whole.outcome, injection, whole.counts);
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+}
 
 // The memory held back for reporting a lack of it (standard_console.cpp), shown needed: memory
 // runs out at each allocation in turn, and the C++ runtime has not had its own memory for
