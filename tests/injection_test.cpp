@@ -431,6 +431,21 @@ TEST_P(EveryCallFailedInTurn, EndsAsTheManualSays) {
 INSTANTIATE_TEST_SUITE_P(Injection, EveryCallFailedInTurn, testing::ValuesIn(piped_cases()),
                          piped_case_name);
 
+// A number longer than the input's buffer (a megabyte) grows it to twice its size, as often as
+// it needs, and each read then fills the room gained: a number of three megabytes, the worked
+// example's first coefficient 3 written with as many zeros after its point, takes a few reads
+// where a buffer grown a little at a time would take one read for each little.
+TEST(Injection, ANumberLongerThanTheBufferTakesFewReads) {
+    ScratchDirectory dir("polynom_injection");
+    std::string input = example_input;
+    const std::size_t first_coefficient = input.find("\n3\n") + 1;
+    input.insert(first_coefficient + 1, "." + std::string(std::size_t{3} << 20, '0'));
+    const Whole whole = whole_run(dir, input, Feed::file);
+    ASSERT_EQ(whole.outcome.status, 0) << whole.outcome.err;
+    EXPECT_TRUE(whole.outcome.out == example_output) << whole.outcome.out.substr(0, 200);
+    EXPECT_LE(whole.counts.read, 8U);
+}
+
 // Each message is tried on its own: three words refused, then the input ends before every
 // number is entered, and each message's write is failed in turn. A failure that only delays it
 // leaves every message written; one that loses it (an error, a write of nothing, a descriptor
