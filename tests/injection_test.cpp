@@ -58,9 +58,9 @@ const char* name_of(Kind kind) {
 std::vector<std::string> failures_of(Kind kind) {
     switch (kind) {
         case Kind::read:
-            return {"EINTR", "EAGAIN", "short", "EIO"};
+            return {"EINTR", "EAGAIN", "busy", "short", "EIO"};
         case Kind::write:
-            return {"EINTR", "EAGAIN", "short", "EIO", "ENOSPC"};
+            return {"EINTR", "EAGAIN", "busy", "short", "EIO", "ENOSPC"};
         case Kind::poll:
             return {"EINTR", "ENOMEM"};
         case Kind::alloc:
@@ -69,9 +69,10 @@ std::vector<std::string> failures_of(Kind kind) {
     return {"ENOMEM", "exhausted"};
 }
 
-// Whether the program must carry on as if the call had not failed.
+// Whether the program must carry on as if the call had not failed: "busy" is EAGAIN, and then
+// EAGAIN of the poll that waits for the descriptor, which is tried again as an EINTR.
 bool passing(const std::string& failure) {
-    return failure == "EINTR" || failure == "EAGAIN" || failure == "short";
+    return failure == "EINTR" || failure == "EAGAIN" || failure == "busy" || failure == "short";
 }
 
 struct Injection {
@@ -462,7 +463,8 @@ TEST(Injection, EachMessageLostAloneAndEveryLaterOneWritten) {
                                      messages::line(messages::input_ended));
     const std::string& fds = whole.counts.write_fds;
     ASSERT_EQ(std::count(fds.begin(), fds.end(), '2'), 4) << fds;
-    for (const char* failure : {"EINTR", "EAGAIN", "short", "EIO", "ENOSPC", "zero", "stuck"}) {
+    for (const char* failure :
+         {"EINTR", "EAGAIN", "busy", "short", "EIO", "ENOSPC", "zero", "stuck"}) {
         for (unsigned long k = 1; k <= fds.size(); ++k) {
             if (fds[k - 1] != '2') {
                 continue;
