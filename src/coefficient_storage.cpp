@@ -23,6 +23,9 @@ void* allocate(std::size_t bytes) {
     return block;
 }
 
+// Each block goes back through the delete that matches the new that gave it, told apart by its
+// size as allocate told them: the aligned pair is glibc's aligned_alloc and free, and MinGW's
+// _aligned_malloc and _aligned_free, whose blocks plain free must never take.
 void release(void* block, std::size_t bytes) noexcept {
     if (bytes < huge_page) {
         ::operator delete(block);

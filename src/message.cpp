@@ -177,9 +177,12 @@ std::size_t compose(const Message& message, bool own_line, char* line) {
 
 namespace {
 
+// Each message is tried on its own: where one could not be written, the stream has kept the
+// failure, which would keep every later message from even being tried.
 void write(std::ostream& err, const Message& message, bool own_line) {
     std::array<char, message_room> line{};
     const std::size_t size = compose(message, own_line, line.data());
+    err.clear();
     err.write(line.data(), static_cast<std::streamsize>(size));
     err.flush();
 }

@@ -66,12 +66,19 @@ std::ostream& error_stream();
 // What the wait shows, on every platform.
 inline constexpr std::string_view wait_text = "Press any key to continue . . . ";
 
+// What the wait did: whether it waited (not for a pipe or a file), and, where the terminal's
+// settings could not be put back after it, the errno of that failure (0 otherwise).
+struct Wait {
+    bool waited = false;
+    int restore_error = 0;
+};
+
 // When standard input is an interactive terminal or console: sets it to take single keys unechoed
 // (no Enter needed), drops the keys typed so far, calls `show` with wait_text to put the text on
 // the screen, and waits for one key press; the terminal's settings come back however the wait
-// ends, `show` throwing included. Keys typed before the text shows do not count. Returns whether
-// it waited: false, having done nothing, for a pipe or a file.
-bool wait_for_key(const std::function<void(std::string_view)>& show);
+// ends, `show` throwing included. Keys typed before the text shows do not count. For a pipe or a
+// file it does nothing.
+Wait wait_for_key(const std::function<void(std::string_view)>& show);
 
 }  // namespace platform
 

@@ -48,9 +48,20 @@ auto retry(Call call, int fd = -1, short events = 0) -> decltype(call()) {
     }
 }
 
+// poll(2) on one descriptor, made again where it fails for a passing reason: a signal, or the
+// lack of resources for the moment that POSIX allows it to report as EAGAIN (Linux never does).
+int poll_retried(pollfd& ready, int timeout) {
+    for (;;) {
+        const int result = poll(&ready, 1, timeout);
+        if (result >= 0 || (errno != EINTR && errno != EAGAIN)) {
+            return result;
+        }
+    }
+}
+
 bool wait_ready(int fd, short events) {
     pollfd ready{fd, events, 0};
-    return retry([&] { return poll(&ready, 1, -1); }) > 0;
+    return poll_retried(ready, -1) > 0;
 }
 
 // Standard error without a buffer, each message's line handed to write(2) through the same retry
@@ -163,7 +174,7 @@ void read_one_key() {
         return;
     }
     pollfd more{STDIN_FILENO, POLLIN, 0};
-    while (retry([&] { return poll(&more, 1, 30); }) > 0 && (more.revents & POLLIN) != 0) {
+    while (poll_retried(more, 30) > 0 && (more.revents & POLLIN) != 0) {
         const auto got = retry(read_key);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
             break;
@@ -192,19 +203,25 @@ class KeyMode {
             remove_handlers();
         }
     }
-    ~KeyMode() {
-        if (active_) {
-            const Held held;
-            remove_handlers();
-            tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
-        }
-    }
+    ~KeyMode() { static_cast<void>(give_back()); }
     KeyMode(const KeyMode&) = delete;
     KeyMode& operator=(const KeyMode&) = delete;
     KeyMode(KeyMode&&) = delete;
     KeyMode& operator=(KeyMode&&) = delete;
 
     [[nodiscard]] bool active() const { return active_; }
+
+    // Puts the terminal's settings back, and the handlers: 0, or the errno of a failure to put
+    // them back.
+    int give_back() {
+        if (!active_) {
+            return 0;
+        }
+        active_ = false;
+        const Held held;
+        remove_handlers();
+        return tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings) == 0 ? 0 : errno;
+    }
 
   private:
     // The ending signals and Ctrl-Z blocked for its lifetime.
@@ -291,18 +308,18 @@ std::ostream& error_stream() {
     return stream;
 }
 
-bool wait_for_key(const std::function<void(std::string_view)>& show) {
+Wait wait_for_key(const std::function<void(std::string_view)>& show) {
     if (isatty(STDIN_FILENO) == 0) {
-        return false;  // a pipe or a file: nobody to press a key
+        return {};  // a pipe or a file: nobody to press a key
     }
     // The key mode first and only then the text: a key pressed as soon as the text shows is never
     // dropped with the keys typed before it.
-    const KeyMode mode;
+    KeyMode mode;
     show(wait_text);
     if (mode.active()) {
         read_one_key();
     }
-    return true;
+    return {true, mode.give_back()};
 }
 
 }  // namespace platform

@@ -237,9 +237,9 @@ std::ostream& error_stream() {
     return stream;
 }
 
-bool wait_for_key(const std::function<void(std::string_view)>& show) {
+Wait wait_for_key(const std::function<void(std::string_view)>& show) {
     if (!is_console(STD_INPUT_HANDLE)) {
-        return false;  // redirected: nobody to press a key
+        return {};  // redirected: nobody to press a key
     }
     // The keys typed before are dropped first and only then the text shown: a key pressed as
     // soon as the text shows is never dropped with them.
@@ -247,7 +247,7 @@ bool wait_for_key(const std::function<void(std::string_view)>& show) {
     show(wait_text);
     ConsoleKeys keys;
     read_key_press(keys);
-    return true;
+    return {true, 0};  // the console's own key read changes no setting of its own
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "message.h"
 #include "platform.h"
 #include "text_stream.h"
 
@@ -262,13 +263,18 @@ bool prepare_process() {
 
 void wait_for_key(TextOut& out) {
     out.flush();
-    const bool waited = platform::wait_for_key([&out](std::string_view text) {
+    const platform::Wait wait = platform::wait_for_key([&out](std::string_view text) {
         out << text;
         out.flush();
         standard_output().show_open_line();
     });
-    if (waited) {
+    if (wait.waited) {
         out.endl();
+    }
+    if (wait.restore_error != 0) {
+        errno = wait.restore_error;
+        const std::string what = failure("cannot set the terminal back");
+        report(standard_console(), Message{what});
     }
 }
 

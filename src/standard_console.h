@@ -14,7 +14,8 @@ bool prepare_process();
 Console& standard_console();
 
 // When standard input is an interactive terminal or console: shows the wait's text on `out` and
-// waits for one key press, then ends the line. Does nothing for a pipe or a file.
+// waits for one key press, then ends the line; where the terminal's settings could not be put
+// back, says so in a message, the run's status unchanged. Does nothing for a pipe or a file.
 void wait_for_key(TextOut& out);
 
 #endif  // POLYNOM_STANDARD_CONSOLE_H

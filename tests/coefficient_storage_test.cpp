@@ -37,6 +37,18 @@ std::string mapping_flags(const void* address) {
     }
     return "";
 }
+
+// Why the kernel's flags of huge pages cannot be checked here, or nothing where they can: it has
+// no transparent huge pages, or they are off.
+std::string without_huge_pages() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    if (!std::getline(setting, modes)) {
+        return "this kernel has no transparent huge pages";
+    }
+    return modes.find("[never]") != std::string::npos ? "transparent huge pages are off (never)"
+                                                      : "";
+}
 #endif
 
 // Blocks from below a huge page to several: each holds what is put in it and goes back as it
@@ -65,5 +77,29 @@ TEST(CoefficientStorage, LargeBlocksStartOnAHugePageAndAreOfferedForThem) {
                     ", which drops madvise; the blocks themselves were checked";
 #endif
 }
+
+#if defined(__linux__)
+// Only whole huge pages are offered: the partial one at the end of a block stays with small
+// pages, so that it never takes a whole huge page for a few bytes. The kernel keeps the range
+// offered (flag "hg") a mapping of its own: the block's last whole huge page is in it, the page of
+// its last byte is not.
+TEST(CoefficientStorage, ThePartialHugePageAtABlocksEndIsNotOffered) {
+    const std::string why = without_huge_pages();
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    constexpr std::size_t huge_page = std::size_t{2} << 20;
+    for (const std::size_t bytes : {huge_page + 8, 5 * huge_page + 24}) {
+        SCOPED_TRACE(bytes);
+        auto* block = static_cast<char*>(storage::allocate(bytes));
+        const char* const last_whole = block + bytes / huge_page * huge_page - 1;
+        const char* const last = block + bytes - 1;
+        EXPECT_NE(mapping_flags(last_whole).find(" hg"), std::string::npos)
+            << mapping_flags(last_whole);
+        EXPECT_EQ(mapping_flags(last).find(" hg"), std::string::npos) << mapping_flags(last);
+        storage::release(block, bytes);
+    }
+}
+#endif
 
 }  // namespace

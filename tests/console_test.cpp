@@ -583,6 +583,36 @@ TEST_F(Terminal, InputFromTheTerminalWaitsForAKeyThoughTheOutputIsAFile) {
     EXPECT_EQ(file_text(output), example_output + std::string(wait_text) + "\n");
 }
 
+// The terminal closed during the wait, with SIGHUP ignored (nohup): the wait ends, the settings
+// cannot be put back on a terminal that has hung up, and that is told in one line, the run's
+// status and output as they were.
+TEST_F(Terminal, SettingsThatCannotBePutBackAfterTheWaitAreTold) {
+    ScratchDirectory scratch("polynom_console");
+    const std::string output = scratch.file("example.out");
+    const std::string errors = scratch.file("example.err");
+    ASSERT_NO_FATAL_FAILURE(start([&] {
+        signal(SIGHUP, SIG_IGN);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) {
+            _exit(126);
+        }
+        polynom_alone();
+    }));
+    ASSERT_NO_FATAL_FAILURE(type(example_input));
+    ASSERT_TRUE(await([&] {
+        return in_key_mode() && file_text(output).find(wait_text) != std::string::npos;
+    })) << "no wait: "
+        << file_text(output);
+    hang_up();
+    const int status = ended_within(30 * 1000);
+    ASSERT_TRUE(WIFEXITED(status)) << "the wait did not end: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(file_text(output), example_output + std::string(wait_text) + "\n");
+    EXPECT_EQ(file_text(errors),
+              messages::line(messages::cannot_set_the_terminal_back, std::strerror(EIO)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Ctrl-Z at the wait while the output turns writes away
 

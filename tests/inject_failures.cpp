@@ -7,8 +7,12 @@
 //                           take their memory from these)
 //   POLYNOM_INJECT_AT       k: the k-th such call of the run fails, counted from 1
 //   POLYNOM_INJECT_FAILURE  for a read or a write: EINTR, EAGAIN, EIO or ENOSPC (-1 with that
-//                           errno, nothing read or written), or short (one byte read or written
-//                           of those asked); for a poll: EINTR or ENOMEM; for an allocation:
+//                           errno, nothing read or written), short (one byte read or written
+//                           of those asked), zero (none of them: the call returns 0), stuck
+//                           (EAGAIN, and the next poll on a standard descriptor, the one that
+//                           waits for it to be ready, fails with ENOMEM) or busy (the same, the
+//                           poll failing with EAGAIN, as POSIX allows); for a poll: EINTR or
+//                           ENOMEM; for an allocation:
 //                           ENOMEM (the k-th alone fails) or exhausted (memory runs out at the
 //                           k-th: from there on an allocation is had only out of what the
 //                           program has freed since, as when the address space is full)
@@ -57,13 +61,14 @@ namespace {
 enum Kind { read_call, write_call, poll_call, alloc_call, kinds };
 constexpr const char* kind_names[kinds] = {"read", "write", "poll", "alloc"};
 
-enum class Failure { none, error, short_count, exhausted };
+enum class Failure { none, error, short_count, zero_count, turned_away, exhausted };
 
 struct Plan {
     Kind kind = kinds;  // none
     unsigned long at = 0;
     Failure failure = Failure::none;
     int error = 0;
+    int poll_error = 0;  // for a call turned away: the failure of the poll that waits for it
     const char* counts = nullptr;
     const char* spare = nullptr;  // POLYNOM_INJECT_SPARE
 };
@@ -73,6 +78,8 @@ bool counting = false;  // from the constructor on
 unsigned long calls[kinds] = {};
 unsigned long before = 0;   // allocations before counting started
 unsigned long runtime = 0;  // of those, the C++ runtime's
+// After a read or a write turned away: the poll that waits for its descriptor fails.
+bool poll_fails = false;
 // Once memory is exhausted: the bytes that the program has freed since, which it may have again.
 bool exhausted = false;
 std::size_t freed = 0;
@@ -124,6 +131,15 @@ bool injected(Kind kind, std::size_t& size) {
     if (plan.failure == Failure::short_count && size > 1) {
         size = 1;
         return false;
+    }
+    if (plan.failure == Failure::zero_count) {
+        size = 0;
+        return false;
+    }
+    if (plan.failure == Failure::turned_away) {
+        poll_fails = true;
+        errno = EAGAIN;
+        return true;
     }
     if (plan.failure != Failure::error) {
         return false;
@@ -223,20 +239,25 @@ __attribute__((constructor)) void start_counting() {
         const char* name;
         Failure failure;
         int error;
+        int poll_error;
     } failures[] = {
-        {"EINTR", Failure::error, EINTR},
-        {"EAGAIN", Failure::error, EAGAIN},
-        {"EIO", Failure::error, EIO},
-        {"ENOSPC", Failure::error, ENOSPC},
-        {"ENOMEM", Failure::error, ENOMEM},
-        {"short", Failure::short_count, 0},
-        {"exhausted", Failure::exhausted, ENOMEM},
+        {"EINTR", Failure::error, EINTR, 0},
+        {"EAGAIN", Failure::error, EAGAIN, 0},
+        {"EIO", Failure::error, EIO, 0},
+        {"ENOSPC", Failure::error, ENOSPC, 0},
+        {"ENOMEM", Failure::error, ENOMEM, 0},
+        {"short", Failure::short_count, 0, 0},
+        {"zero", Failure::zero_count, 0, 0},
+        {"stuck", Failure::turned_away, EAGAIN, ENOMEM},
+        {"busy", Failure::turned_away, EAGAIN, EAGAIN},
+        {"exhausted", Failure::exhausted, ENOMEM, 0},
     };
     if (const char* failure = std::getenv("POLYNOM_INJECT_FAILURE")) {
         for (const auto& f : failures) {
             if (std::strcmp(failure, f.name) == 0) {
                 plan.failure = f.failure;
                 plan.error = f.error;
+                plan.poll_error = f.poll_error;
             }
         }
     }
@@ -308,6 +329,11 @@ int poll(pollfd* fds, nfds_t count, int timeout) {
     }
     std::size_t unused = 0;
     if (ours && injected(poll_call, unused)) {
+        return -1;
+    }
+    if (ours && poll_fails) {
+        poll_fails = false;
+        errno = plan.poll_error;
         return -1;
     }
     return real_poll()(fds, count, timeout);

@@ -58,9 +58,9 @@ const char* name_of(Kind kind) {
 std::vector<std::string> failures_of(Kind kind) {
     switch (kind) {
         case Kind::read:
-            return {"EINTR", "EAGAIN", "short", "EIO"};
+            return {"EINTR", "EAGAIN", "busy", "short", "EIO"};
         case Kind::write:
-            return {"EINTR", "EAGAIN", "short", "EIO", "ENOSPC"};
+            return {"EINTR", "EAGAIN", "busy", "short", "EIO", "ENOSPC"};
         case Kind::poll:
             return {"EINTR", "ENOMEM"};
         case Kind::alloc:
@@ -69,9 +69,10 @@ std::vector<std::string> failures_of(Kind kind) {
     return {"ENOMEM", "exhausted"};
 }
 
-// Whether the program must carry on as if the call had not failed.
+// Whether the program must carry on as if the call had not failed: "busy" is EAGAIN, and then
+// EAGAIN of the poll that waits for the descriptor, which is tried again as an EINTR.
 bool passing(const std::string& failure) {
-    return failure == "EINTR" || failure == "EAGAIN" || failure == "short";
+    return failure == "EINTR" || failure == "EAGAIN" || failure == "busy" || failure == "short";
 }
 
 struct Injection {
@@ -209,7 +210,7 @@ void expect_outcome(const Outcome& r, const Outcome& whole, const Injection& inj
     const Ending ending = ending_of(injection, write_fd);
     if (ending.status == 0 && write_fd == '2' && !passing(injection.failure)) {
         // The message whose write failed is lost, and only that one.
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, whole.status) << r.err;
         EXPECT_TRUE(r.out == whole.out) << "the output differs from the whole run's";
         std::vector<std::string> kept = lines_of(whole.err);
         const auto lost =
@@ -226,7 +227,7 @@ void expect_outcome(const Outcome& r, const Outcome& whole, const Injection& inj
     // Allocation: the memory given back by the program may let the run go on to its end.
     const bool whole_run = r.status == 0 && injection.kind == Kind::alloc;
     if (ending.status == 0 || whole_run) {
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, whole.status) << r.err;
         EXPECT_TRUE(r.out == whole.out)
             << "the output differs from the whole run's: " << r.out.size() << " bytes, not "
             << whole.out.size();
@@ -430,6 +431,54 @@ TEST_P(EveryCallFailedInTurn, EndsAsTheManualSays) {
 
 INSTANTIATE_TEST_SUITE_P(Injection, EveryCallFailedInTurn, testing::ValuesIn(piped_cases()),
                          piped_case_name);
+
+// A number longer than the input's buffer (a megabyte) grows it to twice its size, as often as
+// it needs, and each read then fills the room gained: a number of three megabytes, the worked
+// example's first coefficient 3 written with as many zeros after its point, takes a few reads
+// where a buffer grown a little at a time would take one read for each little.
+TEST(Injection, ANumberLongerThanTheBufferTakesFewReads) {
+    ScratchDirectory dir("polynom_injection");
+    std::string input = example_input;
+    const std::size_t first_coefficient = input.find("\n3\n") + 1;
+    input.insert(first_coefficient + 1, "." + std::string(std::size_t{3} << 20, '0'));
+    const Whole whole = whole_run(dir, input, Feed::file);
+    ASSERT_EQ(whole.outcome.status, 0) << whole.outcome.err;
+    EXPECT_TRUE(whole.outcome.out == example_output) << whole.outcome.out.substr(0, 200);
+    EXPECT_LE(whole.counts.read, 8U);
+}
+
+// Each message is tried on its own: three words refused, then the input ends before every
+// number is entered, and each message's write is failed in turn. A failure that only delays it
+// leaves every message written; one that loses it (an error, a write of nothing, a descriptor
+// that turns it away and then cannot be waited for) loses that one alone: every later message is
+// still written, the one that explains the status among them, and the status stays 1.
+TEST(Injection, EachMessageLostAloneAndEveryLaterOneWritten) {
+    ScratchDirectory dir("polynom_injection");
+    const std::string input = "two\nthree\nfour\n2\n3 2\n";
+    const Whole whole = whole_run(dir, input, Feed::file);
+    ASSERT_EQ(whole.outcome.status, 1) << whole.outcome.err;
+    ASSERT_EQ(whole.outcome.err, messages::line(messages::not_whole, "two") +
+                                     messages::line(messages::not_whole, "three") +
+                                     messages::line(messages::not_whole, "four") +
+                                     messages::line(messages::input_ended));
+    const std::string& fds = whole.counts.write_fds;
+    ASSERT_EQ(std::count(fds.begin(), fds.end(), '2'), 4) << fds;
+    for (const char* failure :
+         {"EINTR", "EAGAIN", "busy", "short", "EIO", "ENOSPC", "zero", "stuck"}) {
+        for (unsigned long k = 1; k <= fds.size(); ++k) {
+            if (fds[k - 1] != '2') {
+                continue;
+            }
+            const Injection injection{Kind::write, k, failure};
+            SCOPED_TRACE(std::string(failure) + " at write " + std::to_string(k));
+            const Outcome r = run_injected(dir, input, Feed::file, injection, "");
+            expect_outcome(r, whole.outcome, injection, whole.counts);
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+}
 
 // The memory held back for reporting a lack of it (standard_console.cpp), shown needed: memory
 // runs out at each allocation in turn, and the C++ runtime has not had its own memory for

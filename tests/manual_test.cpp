@@ -7,6 +7,18 @@
 // each must have a case.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -236,6 +248,7 @@ enum class Needs {
     unix_shell,     // its redirections
     linux_device,   // a device of Linux's own, /dev/full
     memory_limits,  // a limit on address space that holds the program alone: Linux's ulimit -v
+    terminal,       // a pseudo-terminal that the test closes during the wait: Linux's forkpty
     windows,        // the message is Windows' own
 };
 
@@ -301,6 +314,62 @@ int run_into_a_reader_that_quits(const std::string& command, std::size_t taken) 
     return pclose(reader);
 }
 
+#if defined(__linux__)
+// What the program writes on standard error when its input, `typed` at a terminal, ends with the
+// wait for a key, and the terminal is closed while it waits, with SIGHUP ignored as under nohup:
+// the wait ends, and the terminal's settings cannot be put back. Its output goes to `out`, its
+// messages to `err`.
+std::string messages_at_a_closed_terminal(const std::string& typed, const std::string& out,
+                                          const std::string& err) {
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        signal(SIGHUP, SIG_IGN);
+        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
+            _exit(126);
+        }
+        execl(POLYNOM_EXE, POLYNOM_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (child < 0) {
+        ADD_FAILURE() << "cannot start " << POLYNOM_EXE;
+        return "";
+    }
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+        ADD_FAILURE() << "cannot type the input";
+    }
+    // Its echo read as it comes, until the program waits in the terminal's key mode.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    termios settings{};
+    while (terminal >= 0 && tcgetattr(terminal, &settings) == 0 &&
+           (settings.c_lflag & static_cast<tcflag_t>(ICANON)) != 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        pollfd echo{master, POLLIN, 0};
+        char bytes[256];
+        if (poll(&echo, 1, 50) > 0 && read(master, bytes, sizeof bytes) <= 0) {
+            break;
+        }
+    }
+    close(terminal);
+    close(master);  // the terminal hangs up
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the run did not end";
+            break;
+        }
+        usleep(1000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    return slurp(err);
+}
+#endif
+
 // What the program writes on standard error for `c`, under the first of its limits with which it
 // starts at all.
 std::string messages_of(const Case& c) {
@@ -312,7 +381,13 @@ std::string messages_of(const Case& c) {
     const std::string err = base + ".err";
     std::ofstream(in, std::ios::binary) << c.input();
     std::string written;
-    for (const std::string& limit : c.limits) {
+#if defined(__linux__)
+    if (c.needs == Needs::terminal) {
+        written = messages_at_a_closed_terminal(c.input(), out, err);
+    }
+#endif
+    for (const std::string& limit :
+         c.needs == Needs::terminal ? std::vector<std::string>() : c.limits) {
         std::string command = shell_command(limit, c.command + " 2> {err}");
         replace(command, "{in}", "\"" + in + "\"");
         replace(command, "{out}", "\"" + out + "\"");
@@ -346,6 +421,12 @@ constexpr bool runs_here(Needs needs) {
         case Needs::memory_limits:
             // A sanitizer's shadow memory would exhaust any limit first.
 #if defined(__linux__) && !defined(POLYNOM_SANITIZED)
+            return true;
+#else
+            return false;
+#endif
+        case Needs::terminal:
+#if defined(__linux__)
             return true;
 #else
             return false;
@@ -426,6 +507,12 @@ const Case cases[] = {
      {""},
      Needs::linux_device},
     {"OutputClosed", messages::cannot_write, example, "< {in} >&-", {""}, Needs::unix_shell},
+    {"TerminalClosedDuringTheWait",
+     messages::cannot_set_the_terminal_back,
+     example,
+     "",
+     {""},
+     Needs::terminal},
     {"OutputAPipeWhoseReaderQuit",
      messages::reader_quit,
      a_long_run,

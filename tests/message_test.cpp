@@ -4,6 +4,7 @@
 
 #include <iomanip>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -310,6 +311,57 @@ TEST(Message, ReportFollowsWhatTheOutputHolds) {
     out << "prompt again: ";
     out.flush();
     EXPECT_EQ(screen.str(), "prompt: polynom: complaint\nprompt again: ");
+}
+
+// Standard error whose k-th write is refused, as by a full disk freed again afterwards: nothing
+// of that write is taken, and the streambuf says so with a short count.
+class ErrorsFailedOnce : public std::streambuf {
+  public:
+    explicit ErrorsFailedOnce(int failed) : failed_(failed) {}
+    std::string taken;
+
+  protected:
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        if (++writes_ == failed_) {
+            return 0;
+        }
+        taken.append(data, static_cast<std::size_t>(size));
+        return size;
+    }
+    int_type overflow(int_type c) override {
+        const char byte = traits_type::to_char_type(c);
+        return traits_type::eq_int_type(c, traits_type::eof()) || xsputn(&byte, 1) == 1
+                   ? traits_type::not_eof(c)
+                   : traits_type::eof();
+    }
+
+  private:
+    int writes_ = 0;
+    int failed_;
+};
+
+TEST(Message, OneThatCannotBeWrittenIsLostAloneAndTheNextIsWritten) {
+    const Message sent[] = {Message{"first"}, Message{"second"}, Message{"third"}};
+    for (int lost = 1; lost <= 3; ++lost) {
+        SCOPED_TRACE(lost);
+        ErrorsFailedOnce errors(lost);
+        std::ostream err(&errors);
+        std::istringstream typed("");
+        std::ostringstream screen;
+        StreamSource source(typed);
+        StreamSink sink(screen);
+        TextIn in(source);
+        TextOut out(sink);
+        Console con{in, out, err};
+        std::string expected;
+        for (int k = 1; k <= 3; ++k) {
+            report(con, sent[k - 1]);
+            if (k != lost) {
+                expected += "polynom: " + std::string(sent[k - 1].lead) + "\n";
+            }
+        }
+        EXPECT_EQ(errors.taken, expected);
+    }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ inline constexpr Text input_ended{"the input ended before every number was enter
 inline constexpr Text utf16{"the input is UTF-16 text; save it as UTF-8 or ANSI"};
 inline constexpr Text cannot_read{"cannot read standard input: ", "", true};
 inline constexpr Text cannot_write{"cannot write standard output: ", "", true};
+inline constexpr Text cannot_set_the_terminal_back{"cannot set the terminal back: ", "", true};
 inline constexpr Text reader_quit{"cannot write standard output: the program reading it has quit"};
 inline constexpr Text no_memory_for_coefficients{"not enough memory for the coefficients"};
 inline constexpr Text no_memory_for_a_long_number{"not enough memory for a number this long"};

@@ -201,6 +201,28 @@ TEST(PolynomArithmetic, TargetWhoseOrderIsSetButWhoseCoefficientsAreNotYetEntere
     }
 }
 
+TEST(PolynomArithmetic, OperandWhoseCoefficientsAreNotYetEnteredAddsItsZeros) {
+    // Its zeros are added as stored ones would be: -0 + 0 is +0, and -0 - 0 stays -0.
+    Dialogue d("2\n");
+    polynom unentered;
+    unentered.EnterN(d.con);
+    ASSERT_EQ(unentered.GetN(), 3);
+    const polynom negative_zero = from({-0.0, 1, 2});
+    polynom sum = negative_zero;
+    sum += unentered;
+    polynom difference = negative_zero;
+    difference -= unentered;
+    for (const polynom& p : {negative_zero + unentered, sum}) {
+        EXPECT_EQ(coefficients(p), (std::vector<double>{0, 1, 2}));
+        EXPECT_FALSE(std::signbit(p.GetKoef(0))) << "-0 + 0 kept -0";
+        EXPECT_EQ(shown(p, &polynom::ShowPoly), "(2)*x^2 + (1)*x^1 + (0)\n");
+    }
+    for (const polynom& p : {negative_zero - unentered, difference}) {
+        EXPECT_TRUE(std::signbit(p.GetKoef(0))) << "-0 - 0 gave +0";
+        EXPECT_EQ(shown(p, &polynom::ShowPoly), "(2)*x^2 + (1)*x^1 + (-0)\n");
+    }
+}
+
 TEST(PolynomEvaluation, PowerSumAtAPoint) {
     const struct {
         std::vector<double> lowest_first;

@@ -116,6 +116,17 @@ class PseudoTerminal : public testing::Test {
         shown_.clear();
     }
 
+    // Closes the terminal as a closed terminal window does: the program, still running, finds it
+    // hung up.
+    void hang_up() {
+        for (int* const fd : {&slave_, &master_}) {
+            if (*fd >= 0) {
+                close(*fd);
+                *fd = -1;
+            }
+        }
+    }
+
     // A new run on a new terminal, for a test that tries several.
     void restart(const std::function<void()>& in_child, winsize size = {}) {
         stop();

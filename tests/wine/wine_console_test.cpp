@@ -5,8 +5,11 @@
 // and bad input asked again.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -201,6 +204,13 @@ std::string environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// A path of this system as a Windows program under Wine names it, on the drive of the root.
+std::string windows_path(const std::string& path) {
+    std::string windows = "Z:" + path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
 class WineConsole : public PseudoTerminal {
   protected:
     // Starts polynom.exe under Wine on a new terminal, large enough that the console never
@@ -209,6 +219,30 @@ class WineConsole : public PseudoTerminal {
     // console_keys.exe: each UTF-16 unit one key press, CR as Enter).
     void start_polynom(const std::vector<std::string>& arguments = {},
                        const std::string& errors = {}, const std::string& typed_ahead = {}) {
+        Start how;
+        how.arguments = arguments;
+        how.errors = errors;
+        how.typed_ahead = typed_ahead;
+        start_polynom(how);
+    }
+
+    // How a run starts, beyond the terminal: the arguments, standard error's file, standard input
+    // or output on a descriptor of the test's (a file or a pipe) instead of the terminal, and the
+    // keys that the typist puts into the console's input, before the program starts or, where a
+    // directory with its FIFO "go" is named, when told (see console_keys.cpp).
+    struct Start {
+        std::vector<std::string> arguments;
+        std::string errors;
+        int input = -1;
+        int output = -1;
+        std::string typed_ahead;
+        std::string typed_when_told;  // the typist's directory
+    };
+
+    void start_polynom(const Start& how) {
+        const std::vector<std::string>& arguments = how.arguments;
+        const std::string& errors = how.errors;
+        const std::string& typed_ahead = how.typed_ahead;
         const std::string exe = environment("POLYNOM_EXE");
         const std::string wine = environment("POLYNOM_WINE");
         // Never the user's own prefix: the build's, which the test run names.
@@ -233,12 +267,16 @@ class WineConsole : public PseudoTerminal {
                 if (!errors.empty() && (file < 0 || dup2(file, STDERR_FILENO) < 0)) {
                     _exit(126);
                 }
+                if ((how.input >= 0 && dup2(how.input, STDIN_FILENO) < 0) ||
+                    (how.output >= 0 && dup2(how.output, STDOUT_FILENO) < 0)) {
+                    _exit(126);
+                }
                 std::vector<std::string> all{exe};
                 if (!typed_ahead.empty()) {
-                    // The program named as Windows names it, on the drive of the root.
-                    std::string windows_path = "Z:" + exe;
-                    std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
-                    all = {environment("POLYNOM_CONSOLE_KEYS"), typed_ahead, windows_path};
+                    all = {environment("POLYNOM_CONSOLE_KEYS"), typed_ahead, windows_path(exe)};
+                    if (!how.typed_when_told.empty()) {
+                        all.push_back(windows_path(how.typed_when_told));
+                    }
                 }
                 all.insert(all.end(), arguments.begin(), arguments.end());
                 exec_program(wine, all);
@@ -537,6 +575,227 @@ TEST_F(WineConsole, ACharacterAcrossTwoReadsOfALongLineIsQuotedWhole) {
     EXPECT_NE(text.find(prompt), text.rfind(prompt)) << "the same prompt not asked again";
     EXPECT_NE(text.find(std::string(example_results) + std::string(wait_text)), std::string::npos)
         << text.substr(text.rfind(prompt));
+    type("q");
+    const int status = ended_within(end_ms);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The worked example's answers, each with the console's Enter.
+std::string example_keys() {
+    std::string keys;
+    for (const ExampleStep& step : example_steps) {
+        keys.append(step.answer).append("\r");
+    }
+    return keys;
+}
+
+// What the program writes to standard output that is not the console: the prompts and the results
+// of the worked example, its lines ended in CR LF by the C runtime's text mode.
+std::string example_output_in_text_mode() {
+    std::string text;
+    for (const char c : example_output) {
+        if (c == '\n') {
+            text += '\r';
+        }
+        text += c;
+    }
+    return text;
+}
+
+// A directory of the test's own, removed with what it holds.
+class Directory {
+  public:
+    Directory() {
+        path_ = testing::TempDir() + "polynom_wine_XXXXXX";
+        if (mkdtemp(path_.data()) == nullptr) {
+            path_.clear();
+        }
+    }
+    ~Directory() {
+        for (const char* name : {"go", "typed", "input", "output"}) {
+            unlink(file(name).c_str());
+        }
+        rmdir(path_.c_str());
+    }
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+    Directory(Directory&&) = delete;
+    Directory& operator=(Directory&&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+    [[nodiscard]] std::string file(const char* name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// A descriptor closed however the test ends.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
+
+    void reset(int fd = -1) {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        fd_ = fd;
+    }
+    [[nodiscard]] int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Whether a process whose standard output is the pipe `pipe_inode` has a thread waiting in a
+// write to a pipe: there, the one that cannot go on until the pipe is read.
+bool writer_waits(ino_t pipe_inode) {
+    const std::string pipe = "pipe:[" + std::to_string(pipe_inode) + "]";
+    DIR* const processes = opendir("/proc");
+    if (processes == nullptr) {
+        return false;
+    }
+    bool waits = false;
+    while (const dirent* process = readdir(processes)) {
+        const std::string dir = std::string("/proc/") + process->d_name;
+        char target[64] = {};
+        const ssize_t size = readlink((dir + "/fd/1").c_str(), target, sizeof target - 1);
+        if (size <= 0 || pipe != std::string(target, static_cast<std::size_t>(size))) {
+            continue;
+        }
+        DIR* const threads = opendir((dir + "/task").c_str());
+        while (threads != nullptr && !waits) {
+            const dirent* thread = readdir(threads);
+            if (thread == nullptr) {
+                break;
+            }
+            std::ifstream wchan(dir + "/task/" + thread->d_name + "/wchan");
+            std::string where;
+            waits = std::getline(wchan, where) && where.find("pipe_write") != std::string::npos;
+        }
+        if (threads != nullptr) {
+            closedir(threads);
+        }
+    }
+    closedir(processes);
+    return waits;
+}
+
+// The bytes waiting in the pipe whose reading end is `fd`.
+int waiting_in(int fd) {
+    int bytes = 0;
+    return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+// A key pressed while the wait text is being shown counts: the keys typed before are dropped
+// first, and only then is the text shown. Standard output is a pipe that the test fills up to
+// the worked example's dialogue, so that the wait text's write waits there until the test reads
+// it; meanwhile the typist puts a key into the console's input, and then the pipe is read.
+TEST_F(WineConsole, KeyPressedWhileTheWaitTextIsBeingShownEndsTheWait) {
+    ASSERT_FALSE(environment("POLYNOM_CONSOLE_KEYS").empty()) << "POLYNOM_CONSOLE_KEYS is not set";
+    const Directory dir;
+    ASSERT_FALSE(dir.path().empty()) << std::strerror(errno);
+    ASSERT_EQ(mkfifo(dir.file("go").c_str(), 0600), 0) << std::strerror(errno);
+    // Held open for reading too, so that the typist's open never waits for a writer.
+    const Descriptor go(open(dir.file("go").c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_GE(go.get(), 0) << std::strerror(errno);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+    const Descriptor reader(ends[0]);
+    Descriptor writer(ends[1]);
+    fcntl(writer.get(), F_SETPIPE_SZ, 4096);
+    const int capacity = fcntl(writer.get(), F_GETPIPE_SZ);
+    const std::string dialogue = example_output_in_text_mode();
+    ASSERT_GT(capacity, static_cast<int>(dialogue.size())) << std::strerror(errno);
+    const std::string filler(static_cast<std::size_t>(capacity) - dialogue.size(), '#');
+    ASSERT_EQ(write(writer.get(), filler.data(), filler.size()),
+              static_cast<ssize_t>(filler.size()));
+    struct stat pipe_status {};
+    ASSERT_EQ(fstat(reader.get(), &pipe_status), 0) << std::strerror(errno);
+
+    Start how;
+    how.output = writer.get();
+    how.typed_ahead = "k";
+    how.typed_when_told = dir.path();
+    ASSERT_NO_FATAL_FAILURE(start_polynom(how));
+    writer.reset();
+    ASSERT_TRUE(await([this] { return in_key_mode(); }, first_start_ms)) << screen_.text();
+    type(example_keys());
+    // The dialogue has filled the pipe, and the wait text's write waits for room.
+    ASSERT_TRUE(await([&] {
+        return waiting_in(reader.get()) == capacity && writer_waits(pipe_status.st_ino);
+    })) << "the wait text's write never waited: "
+        << waiting_in(reader.get()) << " bytes in the pipe";
+    ASSERT_EQ(write(go.get(), "t", 1), 1) << std::strerror(errno);
+    ASSERT_TRUE(await([&] { return access(dir.file("typed").c_str(), F_OK) == 0; }))
+        << "the typist did not type";
+    // The pipe read to the end of the wait text, and the key is read.
+    std::string out;
+    const std::size_t all = filler.size() + dialogue.size() + wait_text.size();
+    ASSERT_TRUE(await([&] {
+        char buffer[8192];
+        pollfd ready{reader.get(), POLLIN, 0};
+        if (poll(&ready, 1, 10) > 0) {
+            const ssize_t got = read(reader.get(), buffer, sizeof buffer);
+            out.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        }
+        return out.size() >= all;
+    })) << out.substr(std::min(out.size(), filler.size()));
+    EXPECT_EQ(out.substr(filler.size(), all - filler.size()), dialogue + std::string(wait_text));
+    const int status = ended_within(end_ms);
+    ASSERT_TRUE(WIFEXITED(status)) << "the key was dropped: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Whether to wait is asked of standard input: from a file, with the console as the output, there
+// is nobody to press a key and the run ends; from the console, with the output to a file, the run
+// waits for one, the wait text in the file.
+TEST_F(WineConsole, InputFromAFileToTheConsoleDoesNotWait) {
+    const Directory dir;
+    ASSERT_FALSE(dir.path().empty()) << std::strerror(errno);
+    { std::ofstream(dir.file("input"), std::ios::binary) << example_input; }
+    const Descriptor input(open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(input.get(), 0) << std::strerror(errno);
+    Start how;
+    how.input = input.get();
+    ASSERT_NO_FATAL_FAILURE(start_polynom(how));
+    const int status = ended_within(first_start_ms);
+    ASSERT_TRUE(WIFEXITED(status)) << "the run waited: " << screen_.text();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = screen_.text();
+    EXPECT_NE(text.find("p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(wait_text.substr(0, wait_text.size() - 1)), std::string::npos) << text;
+}
+
+TEST_F(WineConsole, InputFromTheConsoleToAFileWaitsForAKey) {
+    const Directory dir;
+    ASSERT_FALSE(dir.path().empty()) << std::strerror(errno);
+    const std::string output_path = dir.file("output");
+    const Descriptor output(
+        open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    ASSERT_GE(output.get(), 0) << std::strerror(errno);
+    Start how;
+    how.output = output.get();
+    ASSERT_NO_FATAL_FAILURE(start_polynom(how));
+    ASSERT_TRUE(await([this] { return in_key_mode(); }, first_start_ms)) << screen_.text();
+    type(example_keys());
+    const std::string expected = example_output_in_text_mode() + std::string(wait_text);
+    const auto written = [&] {
+        std::ifstream file(output_path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(await([&] { return written() == expected; })) << written();
+    EXPECT_FALSE(reaped()) << "the run did not wait for a key";
     type("q");
     const int status = ended_within(end_ms);
     ASSERT_TRUE(WIFEXITED(status)) << status;
