@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "posix_io.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -24,34 +25,7 @@
 
 namespace {
 
-// Waits until `fd` is ready for `events`, as a blocking descriptor waits; false if poll fails.
-bool wait_ready(int fd, short events);
-
-// Makes `call` (a read, a write or a poll on `fd`) until it does not fail for a passing reason:
-// a signal that interrupted it, or, where `events` are given, a descriptor that the parent left
-// non-blocking (O_NONBLOCK) and that would have made it wait, after poll has waited for `fd` to
-// be ready for them. Returns what the last call returned, with its errno.
-template <class Call>
-auto retry(Call call, int fd = -1, short events = 0) -> decltype(call()) {
-    for (;;) {
-        const auto result = call();
-        if (result >= 0) {
-            return result;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        const bool turned_away = errno == EAGAIN || errno == EWOULDBLOCK;
-        if (!turned_away || events == 0 || !wait_ready(fd, events)) {
-            return result;
-        }
-    }
-}
-
-bool wait_ready(int fd, short events) {
-    pollfd ready{fd, events, 0};
-    return retry([&] { return poll(&ready, 1, -1); }) > 0;
-}
+using posix::retry;
 
 // Standard error without a buffer, each message's line handed to write(2) through the same retry
 // as the output's writes: std::cerr's stdio would drop the line, and every one after it, where a
@@ -59,17 +33,7 @@ bool wait_ready(int fd, short events) {
 class ErrorBuffer : public std::streambuf {
   protected:
     std::streamsize xsputn(const char* data, std::streamsize size) override {
-        std::streamsize done = 0;
-        while (done < size) {
-            const auto rest = static_cast<std::size_t>(size - done);
-            const auto put = retry([&] { return ::write(STDERR_FILENO, data + done, rest); },
-                                   STDERR_FILENO, POLLOUT);
-            if (put <= 0) {
-                break;
-            }
-            done += put;
-        }
-        return done;
+        return posix::write_all(STDERR_FILENO, data, static_cast<std::size_t>(size)) ? size : 0;
     }
     int_type overflow(int_type c) override {
         if (traits_type::eq_int_type(c, traits_type::eof())) {
@@ -118,10 +82,9 @@ extern "C" void restore_and_stop(int /*signal_number*/) {
     sigprocmask(SIG_BLOCK, &unblock, nullptr);
     sigaction(SIGTSTP, &self, nullptr);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_settings);
-    const auto show = [] {
-        return ::write(STDOUT_FILENO, platform::wait_text.data(), platform::wait_text.size());
-    };
-    static_cast<void>(retry(show));  // nothing to be done here if it is not shown
+    // Nothing to be done here if it is not shown.
+    static_cast<void>(
+        posix::write_all(STDOUT_FILENO, platform::wait_text.data(), platform::wait_text.size()));
     errno = saved_errno;
 }
 
@@ -240,8 +203,8 @@ long read_some(char* data, std::size_t size) {
     return retry([&] { return ::read(STDIN_FILENO, data, size); }, STDIN_FILENO, POLLIN);
 }
 
-long write_some(const char* data, std::size_t size) {
-    return retry([&] { return ::write(STDOUT_FILENO, data, size); }, STDOUT_FILENO, POLLOUT);
+bool write_all(const char* data, std::size_t size) {
+    return posix::write_all(STDOUT_FILENO, data, size);
 }
 
 bool one_terminal() {
