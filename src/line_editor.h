@@ -36,8 +36,9 @@ Read read_line(std::string_view prompt, std::string& line);
 
 // Gives the terminal back as it was found, byte for byte, with bracketed paste off, and the
 // signals' handling as it was; does nothing if the editor does not have it. What the editor has
-// drawn stays on the screen.
-void give_back();
+// drawn stays on the screen. False, with errno, where writing the end of bracketed paste failed:
+// a failure of the output (the terminal is given back all the same).
+bool give_back();
 
 }  // namespace line_editor
 

@@ -71,10 +71,11 @@ void make_wake_pipe() {
     wake_write = ends[1];
 }
 
-// The terminal as found, bracketed paste off. Async-signal-safe.
-void put_back() {
+// The terminal as found, bracketed paste off: false with errno where that could not be
+// written. Async-signal-safe.
+bool put_back() {
     tcsetattr(STDIN_FILENO, TCSANOW, &found);
-    static_cast<void>(posix::write_all(STDOUT_FILENO, paste_off.data(), paste_off.size()));
+    return posix::write_all(STDOUT_FILENO, paste_off.data(), paste_off.size());
 }
 
 // The terminal in the editor's mode again, bracketed paste on. Async-signal-safe.
@@ -87,7 +88,7 @@ void take_again() {
 // the terminal taken again. Async-signal-safe: the handler of SIGTSTP calls it outside a read.
 void stop_here() {
     const int saved_errno = errno;
-    put_back();
+    static_cast<void>(put_back());
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
@@ -114,7 +115,7 @@ bool installed[std::size(handled_signals)];
 // so the signal raised again is delivered, with its default action, as soon as it returns.
 extern "C" void on_ending(int signal_number) {
     const int saved_errno = errno;
-    put_back();
+    static_cast<void>(put_back());
     raise(signal_number);
     errno = saved_errno;
 }
@@ -347,14 +348,17 @@ Read read_line(std::string_view prompt, std::string& line) {
     return Read::line;
 }
 
-void give_back() {
+bool give_back() {
     if (held == 0) {
-        return;
+        return true;
     }
     const SignalsHeld signals;
-    put_back();
+    const bool shown = put_back();
+    const int saved_errno = errno;
     remove_handlers();
     held = 0;
+    errno = saved_errno;
+    return shown;
 }
 
 }  // namespace line_editor

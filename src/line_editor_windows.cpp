@@ -12,6 +12,8 @@ Read read_line(std::string_view /*prompt*/, std::string& /*line*/) {
     return Read::unavailable;
 }
 
-void give_back() {}
+bool give_back() {
+    return true;
+}
 
 }  // namespace line_editor

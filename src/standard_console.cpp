@@ -81,14 +81,13 @@ class StandardStreams : public ByteSource, public ByteSink {
         return given;
     }
 
-    // Writes what is held of the open line, and gives the terminal back if the editor has it.
+    // Gives the terminal back if the editor has it, and writes what is held of the open line.
     void show() {
-        line_editor::give_back();
-        if (!open_line_.empty()) {
-            std::string text;
-            text.swap(open_line_);
-            write_all(text.data(), text.size());
+        if (!line_editor::give_back()) {
+            open_line_.clear();
+            throw output_failure();
         }
+        show_held();
     }
 
   private:
