@@ -137,6 +137,12 @@ class PseudoTerminal : public testing::Test {
         start(in_child, size);
     }
 
+    // The terminal made `rows` by `columns`: the program, in its foreground, gets SIGWINCH.
+    void resize(unsigned short rows, unsigned short columns) {
+        winsize size{rows, columns, 0, 0};
+        ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0) << std::strerror(errno);
+    }
+
     void type(std::string_view keys) {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
