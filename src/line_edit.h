@@ -7,13 +7,18 @@
 // The screen: the prompt and the line are drawn on the cursor's row alone, scrolled sideways so
 // that the cursor's character is always in view, never in the row's last column; when the line
 // ends, it is written whole after the prompt, wrapped by the terminal, and the cursor put at the
-// start of the next row. Drawing uses CR, CSI K and CSI n C alone.
+// start of the next row. Drawing uses CR, CSI K, CSI n C and CSI n D alone, and the line end
+// that the terminal is set for.
 #ifndef POLYNOM_LINE_EDIT_H
 #define POLYNOM_LINE_EDIT_H
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "key_decoder.h"
 
 namespace edit {
 
@@ -26,7 +31,9 @@ enum class Event {
 
 class Editor {
   public:
-    Editor();
+    // `newline`: the bytes that put the cursor at the start of the next row, as the terminal's
+    // output settings stand: "\n" where it turns NL into CR NL (ONLCR), "\r\n" where not.
+    explicit Editor(std::string_view newline = "\n");
 
     // Starts a new line after `prompt`, the text that the program has written on the cursor's
     // row and not yet shown, on a terminal `columns` wide, the cursor at the row's start: appends
@@ -54,6 +61,75 @@ class Editor {
     // Before the terminal is given back mid-line (a stop): the cursor put at the start of a row
     // of its own below the line, so that what the shell writes does not cover it.
     void leave(std::string& screen);
+
+    // The most lines that the history keeps (the oldest dropped).
+    static constexpr std::size_t history_size = 1000;
+
+  private:
+    // A cell drawn on the row: its bytes in Row::bytes and its columns.
+    struct Cell {
+        std::size_t offset;
+        std::size_t length;
+        int column;
+        int width;
+    };
+    // What the row shows, from its first column.
+    struct Row {
+        std::string bytes;
+        std::vector<Cell> cells;
+        int width = 0;
+    };
+    // Where the cursor and the view stand for the line as it is now.
+    struct Layout {
+        int first;   // the column of prompt and line at the row's start
+        int cursor;  // the cursor's column on the row
+        bool whole;  // the prompt and the whole line are on the row
+    };
+
+    enum class Done {
+        no,
+        line,
+        end_of_input,
+    };
+
+    Done apply(const Input& input);
+    void insert(std::string_view bytes);
+    void cut(std::size_t from, std::size_t to);
+    void recall(std::size_t entry);
+    [[nodiscard]] std::size_t next_unit(std::size_t at) const;
+    [[nodiscard]] std::size_t word_left() const;
+    [[nodiscard]] std::size_t word_right() const;
+    void transpose();
+
+    [[nodiscard]] Layout layout(Row& row) const;
+    // Appends to `out` what turns the row on the screen into `row`, the cursor then at `cursor`
+    // (or where the writing left it, for -1).
+    void draw_row(std::string& out, const Row& row, int cursor) const;
+    // Draws the line as it is now, or its end (the line written whole, then the newline).
+    void draw(std::string& screen);
+    [[nodiscard]] std::string ending() const;
+
+    std::string newline_;
+    KeyDecoder decoder_;
+    std::string ahead_;  // bytes typed and not yet taken
+
+    std::string prompt_;
+    int columns_ = 80;
+    std::string text_;  // the line as typed, without its end
+    std::size_t cursor_ = 0;
+    std::string line_;  // the last line ended, with "\n"
+
+    std::deque<std::string> history_;
+    std::size_t browsing_ = 0;  // the history's entry shown; history_.size(): the line typed
+    std::string typed_;         // the line typed before the history was first browsed
+    std::string cut_;
+
+    // The screen: what the row shows, the cursor's column on it, whether that is known (not
+    // after a resize, a redraw asked for, or the terminal given back), and the view's start.
+    Row row_;
+    int screen_cursor_ = 0;
+    bool row_known_ = true;
+    int first_ = 0;
 };
 
 }  // namespace edit
