@@ -91,11 +91,13 @@ class LineEditor : public PseudoTerminal {
             << "the editor never took the terminal: " << shown();
         ASSERT_NO_FATAL_FAILURE(type(keys));
     }
-    // Types `line` and Enter, and reads up to `next`, shown after what was shown before.
+    // Types `line` and Enter, and reads up to `next`, on the screen after what it showed before.
     void enter_line(const std::string& line, std::string_view next) {
-        const std::size_t from = shown().size();
+        const std::size_t from = screen().size();
         ASSERT_NO_FATAL_FAILURE(type_to_the_editor(line + enter));
-        ASSERT_TRUE(await_text(next, from, deadline_ms)) << "no " << next << " after " << shown();
+        ASSERT_TRUE(await([&] { return screen().find(next, from) != std::string::npos; },
+                          deadline_ms))
+            << "no " << next << " after " << shown();
     }
     // Types `line` and Enter at the order's prompt of a new run, and reads up to `next`.
     void enter_at_a_new_order(const std::string& line, std::string_view next) {
@@ -400,7 +402,7 @@ TEST_F(LineEditor, ATerminalLeftNonBlockingIsReadAsAnyOther) {
         winsize{24, 200, 0, 0}));
     ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
     ASSERT_NO_FATAL_FAILURE(enter_line(keys({"3", left, "1"}), "Enter [ 13 ] = "));
-    ASSERT_NO_FATAL_FAILURE(enter_line("1 2 3 4 4", order_prompt));
+    ASSERT_NO_FATAL_FAILURE(enter_line("1 1 1 1 1 1 1 1 1 1 1 1 1 1", order_prompt));
     expect_no_message();
 }
 
@@ -444,11 +446,13 @@ TEST_F(LineEditor, CtrlZAndFgComeBackToTheLineAsItWas) {
         const std::size_t stopped_at = shown().size();
         ASSERT_NO_FATAL_FAILURE(type("fg\n"));
         // The prompt and the line drawn again, once, the line still open for more.
-        ASSERT_TRUE(await_text(std::string(order_prompt) + line, stopped_at, deadline_ms))
+        const std::string drawn = std::string(order_prompt) + line;
+        ASSERT_TRUE(await_text(drawn, stopped_at, deadline_ms))
             << "not the line after fg: " << shown();
         ASSERT_NO_FATAL_FAILURE(type_to_the_editor(more));
         line += more;
-        ASSERT_TRUE(await_text(line, stopped_at, deadline_ms)) << shown();
+        ASSERT_TRUE(await_text(more, shown().find(drawn, stopped_at) + drawn.size(), deadline_ms))
+            << shown();
         EXPECT_EQ(count_of(std::string_view(shown()).substr(stopped_at), order_prompt), 1U)
             << shown();
     }
