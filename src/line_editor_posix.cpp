@@ -71,24 +71,30 @@ void make_wake_pipe() {
     wake_write = ends[1];
 }
 
-// The terminal as found, bracketed paste off: false with errno where that could not be
-// written. Async-signal-safe.
-bool put_back() {
+// Writes `text` to standard output with one write, tried again only where a signal interrupted
+// it: a handler never waits for an output that is full. Async-signal-safe.
+void write_once(std::string_view text) {
+    static_cast<void>(
+        posix::retry([&] { return ::write(STDOUT_FILENO, text.data(), text.size()); }));
+}
+
+// The terminal as found, bracketed paste off. Async-signal-safe.
+void put_back() {
     tcsetattr(STDIN_FILENO, TCSANOW, &found);
-    return posix::write_all(STDOUT_FILENO, paste_off.data(), paste_off.size());
+    write_once(paste_off);
 }
 
 // The terminal in the editor's mode again, bracketed paste on. Async-signal-safe.
 void take_again() {
     tcsetattr(STDIN_FILENO, TCSANOW, &editing);
-    static_cast<void>(posix::write_all(STDOUT_FILENO, paste_on.data(), paste_on.size()));
+    write_once(paste_on);
 }
 
 // The terminal given back, the process stopped as SIGTSTP stops it, and once it is continued
 // the terminal taken again. Async-signal-safe: the handler of SIGTSTP calls it outside a read.
 void stop_here() {
     const int saved_errno = errno;
-    static_cast<void>(put_back());
+    put_back();
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
@@ -115,7 +121,7 @@ bool installed[std::size(handled_signals)];
 // so the signal raised again is delivered, with its default action, as soon as it returns.
 extern "C" void on_ending(int signal_number) {
     const int saved_errno = errno;
-    static_cast<void>(put_back());
+    put_back();
     raise(signal_number);
     errno = saved_errno;
 }
@@ -353,7 +359,8 @@ bool give_back() {
         return true;
     }
     const SignalsHeld signals;
-    const bool shown = put_back();
+    tcsetattr(STDIN_FILENO, TCSANOW, &found);
+    const bool shown = posix::write_all(STDOUT_FILENO, paste_off.data(), paste_off.size());
     const int saved_errno = errno;
     remove_handlers();
     held = 0;

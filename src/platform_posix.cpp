@@ -82,9 +82,10 @@ extern "C" void restore_and_stop(int /*signal_number*/) {
     sigprocmask(SIG_BLOCK, &unblock, nullptr);
     sigaction(SIGTSTP, &self, nullptr);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_settings);
-    // Nothing to be done here if it is not shown.
-    static_cast<void>(
-        posix::write_all(STDOUT_FILENO, platform::wait_text.data(), platform::wait_text.size()));
+    const auto show = [] {
+        return ::write(STDOUT_FILENO, platform::wait_text.data(), platform::wait_text.size());
+    };
+    static_cast<void>(retry(show));  // nothing to be done here if it is not shown
     errno = saved_errno;
 }
 
