@@ -497,8 +497,8 @@ void PrintTo(const AtTerminal& c, std::ostream* out) {
 }
 
 // Whether `rest`, shown after the run's last words, is only the terminal's echo of what was
-// typed and left unread: the editor leaves the terminal echoing, and a run that ends before
-// its typing came leaves the end of that typing, or the key, to the terminal.
+// typed and left unread: a run that ends before its typing came leaves the end of that typing,
+// or the key, to the terminal.
 bool late_echo(std::string_view rest) {
     const std::string typed = on_screen(example_input + "k");
     return rest.empty() || (rest.size() <= typed.size() &&
