@@ -59,8 +59,8 @@ void make_wake_pipe() {
     if (wake_read >= 0) {
         return;
     }
-    int ends[2];
-    if (pipe(ends) != 0) {
+    std::array<int, 2> ends{};
+    if (pipe(ends.data()) != 0) {
         return;
     }
     for (const int end : ends) {
@@ -75,7 +75,7 @@ void make_wake_pipe() {
 // it: a handler never waits for an output that is full. Async-signal-safe.
 void write_once(std::string_view text) {
     static_cast<void>(
-        posix::retry([&] { return ::write(STDOUT_FILENO, text.data(), text.size()); }));
+        posix_io::retry([&] { return ::write(STDOUT_FILENO, text.data(), text.size()); }));
 }
 
 // The terminal as found, bracketed paste off. Async-signal-safe.
@@ -106,6 +106,7 @@ void stop_here() {
     sigset_t mask;
     sigprocmask(SIG_UNBLOCK, &unblock, &mask);
     raise(SIGTSTP);  // stops here until continued
+    // cppcheck-suppress unreachableCode ; raise() returns once the process is continued
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     sigaction(SIGTSTP, &self, nullptr);
     take_again();
@@ -123,6 +124,7 @@ extern "C" void on_ending(int signal_number) {
     const int saved_errno = errno;
     put_back();
     raise(signal_number);
+    // cppcheck-suppress unreachableCode ; raise() returns: the signal is blocked until then
     errno = saved_errno;
 }
 
@@ -255,15 +257,15 @@ long read_typed(char* data, std::size_t size) {
     if (wake_read >= 0) {
         std::array<pollfd, 2> ready{{{STDIN_FILENO, POLLIN, 0}, {wake_read, POLLIN, 0}}};
         // Where poll fails, the read waits by itself.
-        if (posix::retry([&] { return poll(ready.data(), ready.size(), -1); }) > 0 &&
+        if (posix_io::retry([&] { return poll(ready.data(), ready.size(), -1); }) > 0 &&
             (ready[1].revents & POLLIN) != 0) {
-            char drained[64];
-            while (::read(wake_read, drained, sizeof drained) > 0) {
+            std::array<char, 64> drained{};
+            while (::read(wake_read, drained.data(), drained.size()) > 0) {
             }
             return woken;
         }
     }
-    return posix::retry([&] { return ::read(STDIN_FILENO, data, size); }, STDIN_FILENO, POLLIN);
+    return posix_io::retry([&] { return ::read(STDIN_FILENO, data, size); }, STDIN_FILENO, POLLIN);
 }
 
 // The editor, made at the first line, for the run; and its screen's bytes, written as they come.
@@ -271,7 +273,7 @@ std::optional<edit::Editor> editor;
 std::string screen;
 
 bool show_screen() {
-    const bool shown = posix::write_all(STDOUT_FILENO, screen.data(), screen.size());
+    const bool shown = posix_io::write_all(STDOUT_FILENO, screen.data(), screen.size());
     screen.clear();
     return shown;
 }
@@ -360,7 +362,7 @@ bool give_back() {
     }
     const SignalsHeld signals;
     tcsetattr(STDIN_FILENO, TCSANOW, &found);
-    const bool shown = posix::write_all(STDOUT_FILENO, paste_off.data(), paste_off.size());
+    const bool shown = posix_io::write_all(STDOUT_FILENO, paste_off.data(), paste_off.size());
     const int saved_errno = errno;
     remove_handlers();
     held = 0;

@@ -25,7 +25,7 @@
 
 namespace {
 
-using posix::retry;
+using posix_io::retry;
 
 // Standard error without a buffer, each message's line handed to write(2) through the same retry
 // as the output's writes: std::cerr's stdio would drop the line, and every one after it, where a
@@ -33,7 +33,7 @@ using posix::retry;
 class ErrorBuffer : public std::streambuf {
   protected:
     std::streamsize xsputn(const char* data, std::streamsize size) override {
-        return posix::write_all(STDERR_FILENO, data, static_cast<std::size_t>(size)) ? size : 0;
+        return posix_io::write_all(STDERR_FILENO, data, static_cast<std::size_t>(size)) ? size : 0;
     }
     int_type overflow(int_type c) override {
         if (traits_type::eq_int_type(c, traits_type::eof())) {
@@ -205,7 +205,7 @@ long read_some(char* data, std::size_t size) {
 }
 
 bool write_all(const char* data, std::size_t size) {
-    return posix::write_all(STDOUT_FILENO, data, size);
+    return posix_io::write_all(STDOUT_FILENO, data, size);
 }
 
 bool one_terminal() {

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 
-namespace posix {
+namespace posix_io {
 
 bool wait_ready(int fd, short events);
 
@@ -59,6 +59,6 @@ inline bool write_all(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-}  // namespace posix
+}  // namespace posix_io
 
 #endif  // POLYNOM_POSIX_IO_H

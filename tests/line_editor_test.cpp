@@ -95,8 +95,8 @@ class LineEditor : public PseudoTerminal {
     void enter_line(const std::string& line, std::string_view next) {
         const std::size_t from = screen().size();
         ASSERT_NO_FATAL_FAILURE(type_to_the_editor(line + enter));
-        ASSERT_TRUE(await([&] { return screen().find(next, from) != std::string::npos; },
-                          deadline_ms))
+        ASSERT_TRUE(
+            await([&] { return screen().find(next, from) != std::string::npos; }, deadline_ms))
             << "no " << next << " after " << shown();
     }
     // Types `line` and Enter at the order's prompt of a new run, and reads up to `next`.
