@@ -113,7 +113,6 @@ void stop_here() {
     errno = saved_errno;
 }
 
-constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 constexpr int handled_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH};
 struct sigaction previous_actions[std::size(handled_signals)];
 bool installed[std::size(handled_signals)];
