@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -513,5 +514,82 @@ TEST_F(LineEditor, ASignalThatTheParentIgnoresStaysIgnored) {
     ASSERT_NO_FATAL_FAILURE(enter_line("2", "Enter [ 12 ] = "));
     expect_no_message();
 }
+
+#if defined(__linux__) && !defined(POLYNOM_SANITIZED)
+// Linux's limit on address space, which a sanitizer's runtime would not start under.
+class LineEditorShortOfMemory : public LineEditor {
+  protected:
+    // The status of a run of the worked example typed at the editor, with `kib` KiB of address
+    // space: a shell's (128 + the signal's number for one that ended it), or 127 where the loader
+    // could not even load the program.
+    int run_under(int kib) {
+        restart(
+            [kib] {
+                const rlimit limit{static_cast<rlim_t>(kib) << 10, static_cast<rlim_t>(kib) << 10};
+                setrlimit(RLIMIT_AS, &limit);
+                polynom_on("xterm");
+            },
+            winsize{24, 200, 0, 0});
+        if (await_text(order_prompt, 0, deadline_ms)) {
+            type(example_input_typed());
+            if (await_text(wait_text, 0, deadline_ms) && await([this] { return in_key_mode(); })) {
+                type("k");
+            }
+        }
+        const int status = ended_within(deadline_ms);
+        EXPECT_NE(status, -1) << kib << " KiB: the run did not end: " << shown();
+        return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    }
+    static std::string example_input_typed() {
+        std::string typed;
+        for (const ExampleStep& step : example_steps) {
+            typed.append(step.answer) += enter;
+        }
+        return typed;
+    }
+    // Expects the run under `kib` to end with a status of the manual's, 3 with its message where
+    // memory ran out; gives the status.
+    int expect_an_ending(int kib) {
+        const int status = run_under(kib);
+        SCOPED_TRACE(std::to_string(kib) + " KiB");
+        EXPECT_TRUE(status == 0 || status == 3 || status == 127) << status << ": " << shown();
+        if (status == 3) {
+            EXPECT_NE(screen().find("polynom: not enough memory"), std::string::npos) << shown();
+        }
+        return status;
+    }
+};
+
+TEST_F(LineEditorShortOfMemory, EveryLimitAroundTheStartEndsWithAStatusNeverASignal) {
+    // The least limit (in 4 KiB steps) at which a run does what `enough` says, found in steps of
+    // 512 KiB, then of 64 KiB, then of 4 KiB.
+    const auto least = [this](int from, const std::function<bool(int)>& enough) {
+        int kib = from;
+        for (const int step : {512, 64, 4}) {
+            while (kib <= 65536 && !enough(kib)) {
+                kib += step;
+            }
+            if (step != 4) {
+                kib = std::max(from, kib - step);
+            }
+        }
+        return kib;
+    };
+    const int loads = least(2048, [this](int kib) { return run_under(kib) != 127; });
+    ASSERT_LE(loads, 65536) << "the program never loaded";
+    const int complete = least(loads, [this](int kib) { return expect_an_ending(kib) == 0; });
+    ASSERT_LE(complete, 65536) << "no run completed";
+    // Each step just above the loader's floor, where the C++ runtime is short of its own memory
+    // too, and each step around the first complete run, where the editor's memory runs out.
+    for (const int around : {loads + 32, complete}) {
+        for (int kib = around - 32; kib <= around + 32; kib += 4) {
+            expect_an_ending(kib);
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+#endif
 
 }  // namespace
