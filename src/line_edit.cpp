@@ -101,9 +101,9 @@ Event Editor::take(std::string_view typed, std::string& screen) {
         }
         if (done == Done::line) {
             const std::string out = ending();
-            std::string line;
-            line.reserve(text_.size() + 1);
-            line.append(text_).append(1, '\n');
+            std::string ended;
+            ended.reserve(text_.size() + 1);
+            ended.append(text_).append(1, '\n');
             screen.reserve(screen.size() + out.size());
             if (!text_.empty() && (history_.empty() || history_.back() != text_)) {
                 history_.push_back(text_);
@@ -113,7 +113,7 @@ Event Editor::take(std::string_view typed, std::string& screen) {
             }
             // Nothing below allocates.
             screen.append(out);
-            line_.swap(line);
+            line_.swap(ended);
             text_.clear();
             cursor_ = 0;
             browsing_ = history_.size();
