@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "line_cells.h"
@@ -81,15 +82,29 @@ void Editor::begin(std::string_view prompt, int columns, std::string& screen) {
 }
 
 Event Editor::take(std::string_view typed, std::string& screen) {
+    // What the keys change, kept to be put back where memory runs out before the end.
+    const std::size_t held = ahead_.size();
     ahead_.append(typed.data(), typed.size());
+    struct Saved {
+        std::string text;
+        std::size_t cursor;
+        std::string cut;
+        std::size_t browsing;
+        std::string typed;
+        bool row_known;
+        KeyDecoder decoder;
+    };
+    std::optional<Saved> saved;
+    try {
+        saved.emplace(Saved{text_, cursor_, cut_, browsing_, typed_, row_known_, decoder_});
+    } catch (...) {
+        ahead_.resize(held);
+        throw;
+    }
     std::string_view rest = ahead_;
-    KeyDecoder decoder_before = decoder_;
-    std::string_view rest_before = rest;
     Done done = Done::no;
     try {
         for (;;) {
-            decoder_before = decoder_;
-            rest_before = rest;
             Input input{};
             if (!decoder_.next(rest, input)) {
                 break;
@@ -127,9 +142,15 @@ Event Editor::take(std::string_view typed, std::string& screen) {
             draw(screen);
         }
     } catch (...) {
-        // The input that failed is taken again by the next call; those before it stay taken.
-        decoder_ = decoder_before;
-        ahead_.erase(0, ahead_.size() - rest_before.size());
+        // As before the call: the same bytes can be given again.
+        text_.swap(saved->text);
+        cursor_ = saved->cursor;
+        cut_.swap(saved->cut);
+        browsing_ = saved->browsing;
+        typed_.swap(saved->typed);
+        row_known_ = saved->row_known;
+        decoder_ = saved->decoder;
+        ahead_.resize(held);
         throw;
     }
     ahead_.erase(0, ahead_.size() - rest.size());

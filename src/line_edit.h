@@ -43,6 +43,8 @@ class Editor {
     // Takes bytes typed, split anywhere (inside a key's sequence or a character too), and
     // appends to `screen` what shows their effect. Stops at the end of the line: the bytes after
     // it are kept, typed ahead, for the next line, whose take("") takes them.
+    // Where memory runs out (std::bad_alloc), nothing has changed, `screen` neither: the same
+    // bytes can be given again. The line grows as memory allows.
     Event take(std::string_view typed, std::string& screen);
 
     // Whether bytes typed after the last line's end are kept for the next line.
@@ -52,6 +54,8 @@ class Editor {
     [[nodiscard]] const std::string& line() const;
 
     // The terminal is now `columns` wide: draws the row again, once, with no stale text.
+    // (Where memory runs out in it, in begin or in redraw, the next call of any of them or of
+    // take draws what is missing.)
     void resize(int columns, std::string& screen);
 
     // Draws the prompt and the line again from the start of the cursor's row (Ctrl-L, and after
