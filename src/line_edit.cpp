@@ -362,69 +362,82 @@ Editor::Done Editor::apply(const Input& input) {
     return Done::no;
 }
 
+Unit Editor::unit_at_place(std::size_t place) const {
+    return place < prompt_.size() ? unit_at(prompt_, place)
+                                  : unit_at(text_, place - prompt_.size());
+}
+
+std::size_t Editor::place_before(std::size_t place) const {
+    return place > prompt_.size() ? prompt_.size() + unit_before(text_, place - prompt_.size())
+                                  : unit_before(prompt_, place);
+}
+
+int Editor::columns_between(std::size_t from, std::size_t to, int most) const {
+    int columns = 0;
+    while (from < to && columns <= most) {
+        const Unit unit = unit_at_place(from);
+        columns += unit.columns;
+        from += unit.length;
+    }
+    return columns;
+}
+
 Editor::Layout Editor::layout(Row& row) const {
     const int usable = std::max(columns_ - 1, 1);
-    // The cursor's column and the width of what is under it; whether the view can stay.
-    int cursor = -1;
-    int under = 0;
-    int total = 0;
-    bool first_kept = first_ == 0;
-    for_each_cell(
-        prompt_, text_,
-        [&](std::string_view, std::size_t at, const Unit& unit, int column, bool in_line) {
-            first_kept = first_kept || column == first_;
-            if (in_line && at == cursor_) {
-                cursor = column;
-                under = unit.columns;
-            }
-            total = column + unit.columns;
-            return true;
-        });
-    if (cursor < 0) {
-        cursor = total;
-        first_kept = first_kept || first_ == total;
-    }
-    int first = 0;
-    if (cursor + under <= usable) {
-        first = 0;
-    } else if (first_kept && first_ <= cursor && cursor + under - first_ <= usable) {
+    const std::size_t end = prompt_.size() + text_.size();
+    const std::size_t cursor = prompt_.size() + cursor_;
+    const int under = cursor_ < text_.size() ? unit_at(text_, cursor_).columns : 0;
+    // Where the row starts: at the prompt's start where the cursor's character fits so; else
+    // where it started, while the cursor's character is still on the row; else so that the
+    // cursor is at the row's start, coming from the right, or its character at the row's end.
+    std::size_t first = 0;
+    if (columns_between(0, cursor, usable) + under > usable) {
         first = first_;
-    } else if (cursor < first_) {
-        first = cursor;
-    } else {
-        // The first cell from which the cursor's character fits on the row.
-        const int need = cursor + under - usable;
-        first = cursor;
-        for_each_cell(prompt_, text_,
-                      [&](std::string_view, std::size_t, const Unit&, int column, bool) {
-                          if (column >= need) {
-                              first = std::min(first, column);
-                              return false;
-                          }
-                          return true;
-                      });
+        if (first > prompt_.size()) {
+            first = prompt_.size() + unit_boundary(text_, first - prompt_.size());
+        }
+        if (first > cursor) {
+            first = cursor;
+        } else if (columns_between(first, cursor, usable) + under > usable) {
+            first = cursor;
+            int columns = under;
+            while (first > 0) {
+                const std::size_t before = place_before(first);
+                columns += unit_at_place(before).columns;
+                if (columns > usable) {
+                    break;
+                }
+                first = before;
+            }
+        }
     }
     row.bytes.clear();
     row.cells.clear();
     row.width = 0;
-    bool whole = first == 0;
-    for_each_cell(
-        prompt_, text_,
-        [&](std::string_view source, std::size_t at, const Unit& unit, int column, bool) {
-            if (column < first) {
-                return true;
-            }
-            if (column + unit.columns - first > usable) {
-                whole = false;  // beyond the row, or a wide character at its edge
-                return false;
-            }
-            const std::size_t offset = row.bytes.size();
-            append_shown(row.bytes, source, at, unit);
-            row.cells.push_back({offset, row.bytes.size() - offset, column - first, unit.columns});
-            row.width = column + unit.columns - first;
-            return true;
-        });
-    return {first, cursor - first, whole};
+    int cursor_column = 0;
+    std::size_t place = first;
+    while (place < end) {
+        if (place == cursor) {
+            cursor_column = row.width;
+        }
+        const Unit unit = unit_at_place(place);
+        if (row.width + unit.columns > usable) {
+            break;  // beyond the row, or a wide character at its edge
+        }
+        const std::size_t offset = row.bytes.size();
+        if (place < prompt_.size()) {
+            append_shown(row.bytes, prompt_, place, unit);
+        } else {
+            append_shown(row.bytes, text_, place - prompt_.size(), unit);
+        }
+        row.cells.push_back({offset, row.bytes.size() - offset, row.width, unit.columns});
+        row.width += unit.columns;
+        place += unit.length;
+    }
+    if (place == cursor) {
+        cursor_column = row.width;
+    }
+    return {first, cursor_column, first == 0 && place == end};
 }
 
 void Editor::draw_row(std::string& out, const Row& row, int cursor) const {

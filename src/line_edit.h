@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "key_decoder.h"
+#include "line_cells.h"
 
 namespace edit {
 
@@ -85,9 +86,9 @@ class Editor {
     };
     // Where the cursor and the view stand for the line as it is now.
     struct Layout {
-        int first;   // the column of prompt and line at the row's start
-        int cursor;  // the cursor's column on the row
-        bool whole;  // the prompt and the whole line are on the row
+        std::size_t first;  // the place at the row's start
+        int cursor;         // the cursor's column on the row
+        bool whole;         // the prompt and the whole line are on the row
     };
 
     enum class Done {
@@ -105,6 +106,11 @@ class Editor {
     [[nodiscard]] std::size_t word_right() const;
     void transpose();
 
+    // A place in the prompt and the line: an offset in the prompt's bytes, then in the line's.
+    [[nodiscard]] Unit unit_at_place(std::size_t place) const;
+    [[nodiscard]] std::size_t place_before(std::size_t place) const;
+    // The columns from one place to another, counted up to a little past `most`.
+    [[nodiscard]] int columns_between(std::size_t from, std::size_t to, int most) const;
     [[nodiscard]] Layout layout(Row& row) const;
     // Appends to `out` what turns the row on the screen into `row`, the cursor then at `cursor`
     // (or where the writing left it, for -1).
@@ -133,7 +139,7 @@ class Editor {
     Row row_;
     int screen_cursor_ = 0;
     bool row_known_ = true;
-    int first_ = 0;
+    std::size_t first_ = 0;  // the place at the row's start
 };
 
 }  // namespace edit
