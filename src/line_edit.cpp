@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <optional>
 #include <utility>
 
 #include "line_cells.h"
@@ -83,8 +82,6 @@ void Editor::begin(std::string_view prompt, int columns, std::string& screen) {
 
 Event Editor::take(std::string_view typed, std::string& screen) {
     // What the keys change, kept to be put back where memory runs out before the end.
-    const std::size_t held = ahead_.size();
-    ahead_.append(typed.data(), typed.size());
     struct Saved {
         std::string text;
         std::size_t cursor;
@@ -94,13 +91,9 @@ Event Editor::take(std::string_view typed, std::string& screen) {
         bool row_known;
         KeyDecoder decoder;
     };
-    std::optional<Saved> saved;
-    try {
-        saved.emplace(Saved{text_, cursor_, cut_, browsing_, typed_, row_known_, decoder_});
-    } catch (...) {
-        ahead_.resize(held);
-        throw;
-    }
+    Saved saved{text_, cursor_, cut_, browsing_, typed_, row_known_, decoder_};
+    const std::size_t held = ahead_.size();
+    ahead_.append(typed.data(), typed.size());
     std::string_view rest = ahead_;
     Done done = Done::no;
     try {
@@ -143,13 +136,13 @@ Event Editor::take(std::string_view typed, std::string& screen) {
         }
     } catch (...) {
         // As before the call: the same bytes can be given again.
-        text_.swap(saved->text);
-        cursor_ = saved->cursor;
-        cut_.swap(saved->cut);
-        browsing_ = saved->browsing;
-        typed_.swap(saved->typed);
-        row_known_ = saved->row_known;
-        decoder_ = saved->decoder;
+        text_.swap(saved.text);
+        cursor_ = saved.cursor;
+        cut_.swap(saved.cut);
+        browsing_ = saved.browsing;
+        typed_.swap(saved.typed);
+        row_known_ = saved.row_known;
+        decoder_ = saved.decoder;
         ahead_.resize(held);
         throw;
     }
