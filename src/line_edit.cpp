@@ -1,7 +1,6 @@
 #include "line_edit.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <utility>
 
 #include "line_cells.h"
@@ -11,24 +10,6 @@ namespace edit {
 namespace {
 
 constexpr std::string_view erase_to_end = "\x1b[K";
-
-// Calls visit(source, at, unit, column, in_line) for each cell of the prompt, then of the line,
-// until it returns false.
-template <class Visit>
-void for_each_cell(std::string_view prompt, std::string_view text, Visit visit) {
-    int column = 0;
-    for (const bool in_line : {false, true}) {
-        const std::string_view source = in_line ? text : prompt;
-        for (std::size_t at = 0; at < source.size();) {
-            const Unit unit = unit_at(source, at);
-            if (!visit(source, at, unit, column, in_line)) {
-                return;
-            }
-            column += unit.columns;
-            at += unit.length;
-        }
-    }
-}
 
 void append_number(std::string& out, int n) {
     char digits[12];
@@ -360,6 +341,14 @@ Unit Editor::unit_at_place(std::size_t place) const {
                                   : unit_at(text_, place - prompt_.size());
 }
 
+void Editor::append_shown_place(std::string& out, std::size_t place, const Unit& unit) const {
+    if (place < prompt_.size()) {
+        append_shown(out, prompt_, place, unit);
+    } else {
+        append_shown(out, text_, place - prompt_.size(), unit);
+    }
+}
+
 std::size_t Editor::place_before(std::size_t place) const {
     return place > prompt_.size() ? prompt_.size() + unit_before(text_, place - prompt_.size())
                                   : unit_before(prompt_, place);
@@ -418,11 +407,7 @@ Editor::Layout Editor::layout(Row& row) const {
             break;  // beyond the row, or a wide character at its edge
         }
         const std::size_t offset = row.bytes.size();
-        if (place < prompt_.size()) {
-            append_shown(row.bytes, prompt_, place, unit);
-        } else {
-            append_shown(row.bytes, text_, place - prompt_.size(), unit);
-        }
+        append_shown_place(row.bytes, place, unit);
         row.cells.push_back({offset, row.bytes.size() - offset, row.width, unit.columns});
         row.width += unit.columns;
         place += unit.length;
@@ -494,11 +479,12 @@ std::string Editor::ending() const {
         draw_row(out, row, -1);
     } else {
         out += '\r';
-        for_each_cell(prompt_, text_,
-                      [&](std::string_view source, std::size_t at, const Unit& unit, int, bool) {
-                          append_shown(out, source, at, unit);
-                          return true;
-                      });
+        const std::size_t end = prompt_.size() + text_.size();
+        for (std::size_t place = 0; place < end;) {
+            const Unit unit = unit_at_place(place);
+            append_shown_place(out, place, unit);
+            place += unit.length;
+        }
     }
     out += newline_;
     return out;

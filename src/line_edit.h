@@ -37,8 +37,9 @@ class Editor {
     explicit Editor(std::string_view newline = "\n");
 
     // Starts a new line after `prompt`, the text that the program has written on the cursor's
-    // row and not yet shown, on a terminal `columns` wide, the cursor at the row's start: appends
-    // to `screen` what draws the prompt and the (empty) line.
+    // row and not yet shown, on a terminal `columns` wide (80 where that is not known: 0), the
+    // cursor at the row's start: appends to `screen` what draws the prompt and the (empty) line.
+    // The bytes typed ahead are taken by the next take, take("") for them alone.
     void begin(std::string_view prompt, int columns, std::string& screen);
 
     // Takes bytes typed, split anywhere (inside a key's sequence or a character too), and
@@ -109,6 +110,7 @@ class Editor {
     // A place in the prompt and the line: an offset in the prompt's bytes, then in the line's.
     [[nodiscard]] Unit unit_at_place(std::size_t place) const;
     [[nodiscard]] std::size_t place_before(std::size_t place) const;
+    void append_shown_place(std::string& out, std::size_t place, const Unit& unit) const;
     // The columns from one place to another, counted up to a little past `most`.
     [[nodiscard]] int columns_between(std::size_t from, std::size_t to, int most) const;
     [[nodiscard]] Layout layout(Row& row) const;
