@@ -55,9 +55,6 @@ class KeyDecoder {
     // or false once `typed` is used up with none (what was taken kept for the next bytes).
     bool next(std::string_view& typed, Input& input);
 
-    // Whether the decoder is inside a bracketed paste.
-    [[nodiscard]] bool pasting() const { return paste_; }
-
     // Whether bytes taken are held to be taken again (they do not belong to what they seemed to
     // start): the next call gives inputs from them even with nothing more typed.
     [[nodiscard]] bool holding() const { return replay_start_ != replay_end_; }
