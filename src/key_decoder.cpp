@@ -1,7 +1,8 @@
 #include "key_decoder.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <tuple>
 
 #include "line_cells.h"
 
@@ -17,7 +18,7 @@ constexpr unsigned char ctrl(char letter) {
 }
 
 // The end of a bracketed paste: ESC [ 2 0 1 ~.
-constexpr unsigned char paste_end[] = {esc, '[', '2', '0', '1', '~'};
+constexpr std::array<unsigned char, 6> paste_end = {esc, '[', '2', '0', '1', '~'};
 
 bool key(Key k, Input& input) {
     input.key = k;
@@ -27,7 +28,7 @@ bool key(Key k, Input& input) {
 
 bool text(const unsigned char* bytes, std::size_t count, Input& input) {
     input.key = Key::text;
-    count = std::min(count, sizeof input.text);  // a character has four bytes at most
+    count = std::min(count, input.text.size());  // a character has four bytes at most
     for (std::size_t i = 0; i < count; ++i) {
         input.text[i] = static_cast<char>(bytes[i]);
     }
@@ -60,16 +61,16 @@ bool KeyDecoder::next(std::string_view& typed, Input& input) {
 
 void KeyDecoder::replay(const unsigned char* bytes, std::size_t count, unsigned char last) {
     // Those still to be taken again (none, as the inputs fall) go after these.
-    unsigned char held[sizeof replay_] = {};
+    std::array<unsigned char, std::tuple_size_v<decltype(replay_)>> held = {};
     std::size_t length = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && length + 1 < held.size(); ++i) {
         held[length++] = bytes[i];
     }
     held[length++] = last;
-    while (replay_start_ != replay_end_ && length < sizeof held) {
+    while (replay_start_ != replay_end_ && length < held.size()) {
         held[length++] = replay_[replay_start_++];
     }
-    std::copy(held, held + length, replay_);
+    replay_ = held;
     replay_start_ = 0;
     replay_end_ = length;
 }
@@ -120,7 +121,7 @@ bool KeyDecoder::step(unsigned char b, Input& input) {
                     return false;
                 }
                 csi_intermediate_ = csi_intermediate_ || !parameter;
-                if (csi_length_ < sizeof csi_) {
+                if (csi_length_ < csi_.size()) {
                     csi_[csi_length_++] = static_cast<char>(b);
                 } else {
                     csi_long_ = true;
@@ -209,7 +210,7 @@ bool KeyDecoder::ground(unsigned char b, bool after_cr, Input& input) {
 bool KeyDecoder::pasted(unsigned char b, bool after_cr, Input& input) {
     if (paste_end_matched_ != 0) {
         if (b == paste_end[paste_end_matched_]) {
-            if (++paste_end_matched_ == sizeof paste_end) {
+            if (++paste_end_matched_ == paste_end.size()) {
                 paste_end_matched_ = 0;
                 paste_ = false;
             }
@@ -218,7 +219,7 @@ bool KeyDecoder::pasted(unsigned char b, bool after_cr, Input& input) {
         // Not the end after all: the ESC is text, what came after it is taken again.
         const std::size_t matched = paste_end_matched_;
         paste_end_matched_ = 0;
-        replay(paste_end + 1, matched - 1, b);
+        replay(paste_end.data() + 1, matched - 1, b);
         return text(esc, input);
     }
     if (b >= 0x80) {
@@ -261,11 +262,11 @@ bool KeyDecoder::in_character(unsigned char b, Input& input) {
             return false;
         }
         state_ = State::ground;
-        return text(character_, character_length_, input);
+        return text(character_.data(), character_length_, input);
     }
     // Cut short or malformed: its first byte is a byte of its own, the others are taken again.
     state_ = State::ground;
-    replay(character_ + 1, character_length_ - 1, b);
+    replay(character_.data() + 1, character_length_ - 1, b);
     return text(character_[0], input);
 }
 
@@ -273,7 +274,7 @@ bool KeyDecoder::csi_final(unsigned char final, Input& input) {
     if (csi_long_ || csi_intermediate_) {
         return false;
     }
-    const std::string_view parameters(csi_, csi_length_);
+    const std::string_view parameters(csi_.data(), csi_length_);
     if (final == '~') {
         if (parameters == "1" || parameters == "7") {
             return key(Key::home, input);

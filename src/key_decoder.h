@@ -11,6 +11,7 @@
 #ifndef POLYNOM_KEY_DECODER_H
 #define POLYNOM_KEY_DECODER_H
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -42,10 +43,10 @@ enum class Key {
 
 struct Input {
     Key key;
-    char text[4];  // Key::text: its bytes
+    std::array<char, 4> text;  // Key::text: its bytes
     std::size_t length;
 
-    [[nodiscard]] std::string_view bytes() const { return {text, length}; }
+    [[nodiscard]] std::string_view bytes() const { return {text.data(), length}; }
 };
 
 class KeyDecoder {
@@ -53,9 +54,6 @@ class KeyDecoder {
     // Takes bytes from the front of `typed` until one input is complete: true with it in `input`,
     // or false once `typed` is used up with none (what was taken kept for the next bytes).
     bool next(std::string_view& typed, Input& input);
-
-    // Whether the decoder is inside a bracketed paste.
-    [[nodiscard]] bool pasting() const { return paste_; }
 
     // Whether bytes taken are held to be taken again (they do not belong to what they seemed to
     // start): the next call gives inputs from them even with nothing more typed.
@@ -83,7 +81,7 @@ class KeyDecoder {
     bool after_cr_ = false;  // the last byte was a CR: an LF now is part of its Enter
 
     // The UTF-8 character being taken (State::character).
-    unsigned char character_[4] = {};
+    std::array<unsigned char, 4> character_ = {};
     std::size_t character_length_ = 0;
     std::size_t character_need_ = 0;
     unsigned char second_low_ = 0;  // the range of its second byte
@@ -91,7 +89,7 @@ class KeyDecoder {
 
     // The CSI being taken: its parameter and intermediate bytes, as many as fit (a longer one is
     // bound to no key).
-    char csi_[16] = {};
+    std::array<char, 16> csi_ = {};
     std::size_t csi_length_ = 0;
     bool csi_long_ = false;
     bool csi_intermediate_ = false;
@@ -101,7 +99,7 @@ class KeyDecoder {
 
     // Bytes taken that turned out not to belong to what they seemed to start, to be taken again
     // before the next of `typed`.
-    unsigned char replay_[8] = {};
+    std::array<unsigned char, 8> replay_ = {};
     std::size_t replay_start_ = 0;
     std::size_t replay_end_ = 0;
 };

@@ -130,13 +130,17 @@ Unit unit_at(std::string_view text, std::size_t at) {
 
 namespace {
 
-// A place where a unit surely starts, at or before `at`: an ASCII byte is a character of its
-// own, never a mark, never inside another character.
+// A place where a unit surely starts, at or before `at`: where a character starts (at any byte
+// but a continuation byte: no valid character holds it after its first) that is not a
+// combining mark, which could sit on the one before it.
 std::size_t sure_start(std::string_view text, std::size_t at) {
-    while (at > 0 && byte(text[at]) >= 0x80) {
-        --at;
+    for (; at > 0; --at) {
+        const Byte b = byte(text[at]);
+        if (b < 0x80 || (b >= 0xC0 && kind_of(character_at(text, at)) != Kind::mark)) {
+            return at;
+        }
     }
-    return at;
+    return 0;
 }
 
 }  // namespace

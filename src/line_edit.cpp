@@ -1,7 +1,6 @@
 #include "line_edit.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <utility>
 
 #include "line_cells.h"
@@ -11,24 +10,6 @@ namespace edit {
 namespace {
 
 constexpr std::string_view erase_to_end = "\x1b[K";
-
-// Calls visit(source, at, unit, column, in_line) for each cell of the prompt, then of the line,
-// until it returns false.
-template <class Visit>
-void for_each_cell(std::string_view prompt, std::string_view text, Visit visit) {
-    int column = 0;
-    for (const bool in_line : {false, true}) {
-        const std::string_view source = in_line ? text : prompt;
-        for (std::size_t at = 0; at < source.size();) {
-            const Unit unit = unit_at(source, at);
-            if (!visit(source, at, unit, column, in_line)) {
-                return;
-            }
-            column += unit.columns;
-            at += unit.length;
-        }
-    }
-}
 
 void append_number(std::string& out, int n) {
     char digits[12];
@@ -81,15 +62,23 @@ void Editor::begin(std::string_view prompt, int columns, std::string& screen) {
 }
 
 Event Editor::take(std::string_view typed, std::string& screen) {
+    // What the keys change, kept to be put back where memory runs out before the end.
+    struct Saved {
+        std::string text;
+        std::size_t cursor;
+        std::string cut;
+        std::size_t browsing;
+        std::string typed;
+        bool row_known;
+        KeyDecoder decoder;
+    };
+    Saved saved{text_, cursor_, cut_, browsing_, typed_, row_known_, decoder_};
+    const std::size_t held = ahead_.size();
     ahead_.append(typed.data(), typed.size());
     std::string_view rest = ahead_;
-    KeyDecoder decoder_before = decoder_;
-    std::string_view rest_before = rest;
     Done done = Done::no;
     try {
         for (;;) {
-            decoder_before = decoder_;
-            rest_before = rest;
             Input input{};
             if (!decoder_.next(rest, input)) {
                 break;
@@ -101,9 +90,9 @@ Event Editor::take(std::string_view typed, std::string& screen) {
         }
         if (done == Done::line) {
             const std::string out = ending();
-            std::string line;
-            line.reserve(text_.size() + 1);
-            line.append(text_).append(1, '\n');
+            std::string ended;
+            ended.reserve(text_.size() + 1);
+            ended.append(text_).append(1, '\n');
             screen.reserve(screen.size() + out.size());
             if (!text_.empty() && (history_.empty() || history_.back() != text_)) {
                 history_.push_back(text_);
@@ -113,7 +102,7 @@ Event Editor::take(std::string_view typed, std::string& screen) {
             }
             // Nothing below allocates.
             screen.append(out);
-            line_.swap(line);
+            line_.swap(ended);
             text_.clear();
             cursor_ = 0;
             browsing_ = history_.size();
@@ -127,9 +116,15 @@ Event Editor::take(std::string_view typed, std::string& screen) {
             draw(screen);
         }
     } catch (...) {
-        // The input that failed is taken again by the next call; those before it stay taken.
-        decoder_ = decoder_before;
-        ahead_.erase(0, ahead_.size() - rest_before.size());
+        // As before the call: the same bytes can be given again.
+        text_.swap(saved.text);
+        cursor_ = saved.cursor;
+        cut_.swap(saved.cut);
+        browsing_ = saved.browsing;
+        typed_.swap(saved.typed);
+        row_known_ = saved.row_known;
+        decoder_ = saved.decoder;
+        ahead_.resize(held);
         throw;
     }
     ahead_.erase(0, ahead_.size() - rest.size());
@@ -341,69 +336,86 @@ Editor::Done Editor::apply(const Input& input) {
     return Done::no;
 }
 
+Unit Editor::unit_at_place(std::size_t place) const {
+    return place < prompt_.size() ? unit_at(prompt_, place)
+                                  : unit_at(text_, place - prompt_.size());
+}
+
+void Editor::append_shown_place(std::string& out, std::size_t place, const Unit& unit) const {
+    if (place < prompt_.size()) {
+        append_shown(out, prompt_, place, unit);
+    } else {
+        append_shown(out, text_, place - prompt_.size(), unit);
+    }
+}
+
+std::size_t Editor::place_before(std::size_t place) const {
+    return place > prompt_.size() ? prompt_.size() + unit_before(text_, place - prompt_.size())
+                                  : unit_before(prompt_, place);
+}
+
+int Editor::columns_between(std::size_t from, std::size_t to, int most) const {
+    int columns = 0;
+    while (from < to && columns <= most) {
+        const Unit unit = unit_at_place(from);
+        columns += unit.columns;
+        from += unit.length;
+    }
+    return columns;
+}
+
 Editor::Layout Editor::layout(Row& row) const {
     const int usable = std::max(columns_ - 1, 1);
-    // The cursor's column and the width of what is under it; whether the view can stay.
-    int cursor = -1;
-    int under = 0;
-    int total = 0;
-    bool first_kept = first_ == 0;
-    for_each_cell(
-        prompt_, text_,
-        [&](std::string_view, std::size_t at, const Unit& unit, int column, bool in_line) {
-            first_kept = first_kept || column == first_;
-            if (in_line && at == cursor_) {
-                cursor = column;
-                under = unit.columns;
-            }
-            total = column + unit.columns;
-            return true;
-        });
-    if (cursor < 0) {
-        cursor = total;
-        first_kept = first_kept || first_ == total;
-    }
-    int first = 0;
-    if (cursor + under <= usable) {
-        first = 0;
-    } else if (first_kept && first_ <= cursor && cursor + under - first_ <= usable) {
+    const std::size_t end = prompt_.size() + text_.size();
+    const std::size_t cursor = prompt_.size() + cursor_;
+    const int under = cursor_ < text_.size() ? unit_at(text_, cursor_).columns : 0;
+    // Where the row starts: at the prompt's start where the cursor's character fits so; else
+    // where it started, while the cursor's character is still on the row; else so that the
+    // cursor is at the row's start, coming from the right, or its character at the row's end.
+    std::size_t first = 0;
+    if (columns_between(0, cursor, usable) + under > usable) {
         first = first_;
-    } else if (cursor < first_) {
-        first = cursor;
-    } else {
-        // The first cell from which the cursor's character fits on the row.
-        const int need = cursor + under - usable;
-        first = cursor;
-        for_each_cell(prompt_, text_,
-                      [&](std::string_view, std::size_t, const Unit&, int column, bool) {
-                          if (column >= need) {
-                              first = std::min(first, column);
-                              return false;
-                          }
-                          return true;
-                      });
+        if (first > prompt_.size()) {
+            first = prompt_.size() + unit_boundary(text_, first - prompt_.size());
+        }
+        if (first > cursor) {
+            first = cursor;
+        } else if (columns_between(first, cursor, usable) + under > usable) {
+            first = cursor;
+            int columns = under;
+            while (first > 0) {
+                const std::size_t before = place_before(first);
+                columns += unit_at_place(before).columns;
+                if (columns > usable) {
+                    break;
+                }
+                first = before;
+            }
+        }
     }
     row.bytes.clear();
     row.cells.clear();
     row.width = 0;
-    bool whole = first == 0;
-    for_each_cell(
-        prompt_, text_,
-        [&](std::string_view source, std::size_t at, const Unit& unit, int column, bool) {
-            if (column < first) {
-                return true;
-            }
-            if (column + unit.columns - first > usable) {
-                whole = false;  // beyond the row, or a wide character at its edge
-                return false;
-            }
-            const std::size_t offset = row.bytes.size();
-            append_shown(row.bytes, source, at, unit);
-            row.cells.push_back({offset, row.bytes.size() - offset, column - first, unit.columns});
-            row.width = column + unit.columns - first;
-            return true;
-        });
-    return {first, cursor - first, whole};
+    int cursor_column = 0;
+    std::size_t place = first;
+    while (place < end) {
+        if (place == cursor) {
+            cursor_column = row.width;
+        }
+        const Unit unit = unit_at_place(place);
+        if (row.width + unit.columns > usable) {
+            break;  // beyond the row, or a wide character at its edge
+        }
+        const std::size_t offset = row.bytes.size();
+        append_shown_place(row.bytes, place, unit);
+        row.cells.push_back({offset, row.bytes.size() - offset, row.width, unit.columns});
+        row.width += unit.columns;
+        place += unit.length;
+    }
+    if (place == cursor) {
+        cursor_column = row.width;
+    }
+    return {first, cursor_column, first == 0 && place == end};
 }
 
 void Editor::draw_row(std::string& out, const Row& row, int cursor) const {
@@ -467,11 +479,12 @@ std::string Editor::ending() const {
         draw_row(out, row, -1);
     } else {
         out += '\r';
-        for_each_cell(prompt_, text_,
-                      [&](std::string_view source, std::size_t at, const Unit& unit, int, bool) {
-                          append_shown(out, source, at, unit);
-                          return true;
-                      });
+        const std::size_t end = prompt_.size() + text_.size();
+        for (std::size_t place = 0; place < end;) {
+            const Unit unit = unit_at_place(place);
+            append_shown_place(out, place, unit);
+            place += unit.length;
+        }
     }
     out += newline_;
     return out;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "key_decoder.h"
+#include "line_cells.h"
 
 namespace edit {
 
@@ -36,13 +37,16 @@ class Editor {
     explicit Editor(std::string_view newline = "\n");
 
     // Starts a new line after `prompt`, the text that the program has written on the cursor's
-    // row and not yet shown, on a terminal `columns` wide, the cursor at the row's start: appends
-    // to `screen` what draws the prompt and the (empty) line.
+    // row and not yet shown, on a terminal `columns` wide (80 where that is not known: 0), the
+    // cursor at the row's start: appends to `screen` what draws the prompt and the (empty) line.
+    // The bytes typed ahead are taken by the next take, take("") for them alone.
     void begin(std::string_view prompt, int columns, std::string& screen);
 
     // Takes bytes typed, split anywhere (inside a key's sequence or a character too), and
     // appends to `screen` what shows their effect. Stops at the end of the line: the bytes after
     // it are kept, typed ahead, for the next line, whose take("") takes them.
+    // Where memory runs out (std::bad_alloc), nothing has changed, `screen` neither: the same
+    // bytes can be given again. The line grows as memory allows.
     Event take(std::string_view typed, std::string& screen);
 
     // Whether bytes typed after the last line's end are kept for the next line.
@@ -52,6 +56,8 @@ class Editor {
     [[nodiscard]] const std::string& line() const;
 
     // The terminal is now `columns` wide: draws the row again, once, with no stale text.
+    // (Where memory runs out in it, in begin or in redraw, the next call of any of them or of
+    // take draws what is missing.)
     void resize(int columns, std::string& screen);
 
     // Draws the prompt and the line again from the start of the cursor's row (Ctrl-L, and after
@@ -81,9 +87,9 @@ class Editor {
     };
     // Where the cursor and the view stand for the line as it is now.
     struct Layout {
-        int first;   // the column of prompt and line at the row's start
-        int cursor;  // the cursor's column on the row
-        bool whole;  // the prompt and the whole line are on the row
+        std::size_t first;  // the place at the row's start
+        int cursor;         // the cursor's column on the row
+        bool whole;         // the prompt and the whole line are on the row
     };
 
     enum class Done {
@@ -101,6 +107,12 @@ class Editor {
     [[nodiscard]] std::size_t word_right() const;
     void transpose();
 
+    // A place in the prompt and the line: an offset in the prompt's bytes, then in the line's.
+    [[nodiscard]] Unit unit_at_place(std::size_t place) const;
+    [[nodiscard]] std::size_t place_before(std::size_t place) const;
+    void append_shown_place(std::string& out, std::size_t place, const Unit& unit) const;
+    // The columns from one place to another, counted up to a little past `most`.
+    [[nodiscard]] int columns_between(std::size_t from, std::size_t to, int most) const;
     [[nodiscard]] Layout layout(Row& row) const;
     // Appends to `out` what turns the row on the screen into `row`, the cursor then at `cursor`
     // (or where the writing left it, for -1).
@@ -129,7 +141,7 @@ class Editor {
     Row row_;
     int screen_cursor_ = 0;
     bool row_known_ = true;
-    int first_ = 0;
+    std::size_t first_ = 0;  // the place at the row's start
 };
 
 }  // namespace edit

@@ -521,6 +521,20 @@ TEST(LineEdit, PasteGoesOnIntoTheNextLine) {
     EXPECT_EQ(editor.line(), "2\x01\n") << "the paste's Ctrl-A is text, the one after it a key";
 }
 
+// Typed at the end of a line that fits, a key by key, each character writes what the terminal
+// itself would echo (a TAB as a space, a combining mark its bytes), Enter the line end given.
+TEST(LineEdit, PlainTypingWritesWhatTheTerminalWouldEcho) {
+    for (const std::string_view newline : {std::string_view("\n"), std::string_view("\r\n")}) {
+        Editor editor(newline);
+        std::string screen;
+        editor.begin(prompt, 80, screen);
+        for (const std::string_view key : {"1", "\t", "e", "\xCC\x81", "\xE4\xB8\xAD", "\r"}) {
+            editor.take(key, screen);
+        }
+        EXPECT_EQ(screen, std::string(prompt) + "1 e\xCC\x81\xE4\xB8\xAD" + std::string(newline));
+    }
+}
+
 TEST(LineEdit, CtrlDOnAnEmptyLineDrawsNothing) {
     Editor editor;
     std::string screen;
