@@ -392,6 +392,29 @@ TEST_F(LineEditor, InputOnOneTerminalAndOutputOnAnotherIsNotEdited) {
     EXPECT_EQ(shown().find(paste_on), std::string::npos) << shown();
 }
 
+TEST_F(LineEditor, ALineEndsWithTheBytesThatTheTerminalsOutputSettingsNeed) {
+    // Where the terminal does not turn LF into CR LF itself, the editor ends a line with both.
+    for (const bool cr_lf_by_the_terminal : {true, false}) {
+        SCOPED_TRACE(cr_lf_by_the_terminal ? "ONLCR" : "no ONLCR");
+        ASSERT_NO_FATAL_FAILURE(restart(
+            [cr_lf_by_the_terminal] {
+                termios settings{};
+                tcgetattr(STDIN_FILENO, &settings);
+                if (!cr_lf_by_the_terminal) {
+                    settings.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+                }
+                tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+                polynom_on("xterm");
+            },
+            winsize{24, 200, 0, 0}));
+        ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
+        ASSERT_NO_FATAL_FAILURE(enter_line("3", "Enter [ 3 ] = "));
+        EXPECT_NE(screen().find(std::string(order_prompt) + "3\r\nEnter [ 3 ] = "),
+                  std::string::npos)
+            << shown();
+    }
+}
+
 TEST_F(LineEditor, ATerminalLeftNonBlockingIsReadAsAnyOther) {
     ASSERT_NO_FATAL_FAILURE(start(
         [] {
