@@ -7,7 +7,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# pkg-config looks at the target's packages alone: the host's libedit cannot be linked.
+# pkg-config looks at the target's packages alone: no library of the host's is linked.
 set(ENV{PKG_CONFIG_LIBDIR} ${polynom_target_root}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 

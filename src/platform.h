@@ -32,9 +32,9 @@ inline constexpr std::size_t huge_page_size = std::size_t{2} << 20;
 // text typed, handed on as UTF-8.
 long read_some(char* data, std::size_t size);
 
-// Writes some of `size` bytes to standard output: the count written, at most `size`, or -1 with
-// errno telling the failure, retried as read_some is.
-long write_some(const char* data, std::size_t size);
+// Writes all of `size` bytes to standard output, each write retried as read_some's read is:
+// true, or false with errno telling the failure (what was written before it stays written).
+bool write_all(const char* data, std::size_t size);
 
 // Whether standard input, output and error are one terminal, which echoes what is typed.
 bool one_terminal();
@@ -59,7 +59,7 @@ void offer_huge_pages(void* block, std::size_t bytes);
 std::vector<std::string> arguments(int argc, char* argv[]);
 
 // Standard error for the messages: the bytes as they are (on POSIX each write retried as
-// write_some's are), or on a Windows console the characters that their UTF-8 spells, whatever
+// write_all's are), or on a Windows console the characters that their UTF-8 spells, whatever
 // the console's code page.
 std::ostream& error_stream();
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "posix_io.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -24,45 +25,8 @@
 
 namespace {
 
-// Waits until `fd` is ready for `events`, as a blocking descriptor waits; false if poll fails.
-bool wait_ready(int fd, short events);
-
-// Makes `call` (a read, a write or a poll on `fd`) until it does not fail for a passing reason:
-// a signal that interrupted it, or, where `events` are given, a descriptor that the parent left
-// non-blocking (O_NONBLOCK) and that would have made it wait, after poll has waited for `fd` to
-// be ready for them. Returns what the last call returned, with its errno.
-template <class Call>
-auto retry(Call call, int fd = -1, short events = 0) -> decltype(call()) {
-    for (;;) {
-        const auto result = call();
-        if (result >= 0) {
-            return result;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        const bool turned_away = errno == EAGAIN || errno == EWOULDBLOCK;
-        if (!turned_away || events == 0 || !wait_ready(fd, events)) {
-            return result;
-        }
-    }
-}
-
-// poll(2) on one descriptor, made again where it fails for a passing reason: a signal, or the
-// lack of resources for the moment that POSIX allows it to report as EAGAIN (Linux never does).
-int poll_retried(pollfd& ready, int timeout) {
-    for (;;) {
-        const int result = poll(&ready, 1, timeout);
-        if (result >= 0 || (errno != EINTR && errno != EAGAIN)) {
-            return result;
-        }
-    }
-}
-
-bool wait_ready(int fd, short events) {
-    pollfd ready{fd, events, 0};
-    return poll_retried(ready, -1) > 0;
-}
+using posix_io::retry;
+using posix_io::poll_retried;
 
 // Standard error without a buffer, each message's line handed to write(2) through the same retry
 // as the output's writes: std::cerr's stdio would drop the line, and every one after it, where a
@@ -70,17 +34,7 @@ bool wait_ready(int fd, short events) {
 class ErrorBuffer : public std::streambuf {
   protected:
     std::streamsize xsputn(const char* data, std::streamsize size) override {
-        std::streamsize done = 0;
-        while (done < size) {
-            const auto rest = static_cast<std::size_t>(size - done);
-            const auto put = retry([&] { return ::write(STDERR_FILENO, data + done, rest); },
-                                   STDERR_FILENO, POLLOUT);
-            if (put <= 0) {
-                break;
-            }
-            done += put;
-        }
-        return done;
+        return posix_io::write_all(STDERR_FILENO, data, static_cast<std::size_t>(size)) ? size : 0;
     }
     int_type overflow(int_type c) override {
         if (traits_type::eq_int_type(c, traits_type::eof())) {
@@ -174,7 +128,7 @@ void read_one_key() {
         return;
     }
     pollfd more{STDIN_FILENO, POLLIN, 0};
-    while (poll_retried(more, 30) > 0 && (more.revents & POLLIN) != 0) {
+    while (poll_retried(&more, 1, 30) > 0 && (more.revents & POLLIN) != 0) {
         const auto got = retry(read_key);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
             break;
@@ -257,8 +211,8 @@ long read_some(char* data, std::size_t size) {
     return retry([&] { return ::read(STDIN_FILENO, data, size); }, STDIN_FILENO, POLLIN);
 }
 
-long write_some(const char* data, std::size_t size) {
-    return retry([&] { return ::write(STDOUT_FILENO, data, size); }, STDOUT_FILENO, POLLOUT);
+bool write_all(const char* data, std::size_t size) {
+    return posix_io::write_all(STDOUT_FILENO, data, size);
 }
 
 bool one_terminal() {

@@ -173,15 +173,22 @@ long read_some(char* data, std::size_t size) {
     return retry([&] { return _read(0, data, at_most_int(size)); });
 }
 
-long write_some(const char* data, std::size_t size) {
-    const int put = retry([&] {
-        _doserrno = 0;  // so that reader_has_quit() sees this write's error, not an older one
-        return _write(1, data, at_most_int(size));
-    });
-    // In text mode the count does not include the CRs added before LFs; never trust it beyond
-    // what was asked.
-    return put < 0 ? put
-                   : static_cast<long>(std::min<std::size_t>(static_cast<std::size_t>(put), size));
+bool write_all(const char* data, std::size_t size) {
+    while (size != 0) {
+        const int put = retry([&] {
+            _doserrno = 0;  // so that reader_has_quit() sees this write's error, not an older one
+            return _write(1, data, at_most_int(size));
+        });
+        if (put <= 0) {
+            return false;
+        }
+        // In text mode the count does not include the CRs added before LFs; never trust it
+        // beyond what was asked.
+        const std::size_t done = std::min<std::size_t>(static_cast<std::size_t>(put), size);
+        data += done;
+        size -= done;
+    }
+    return true;
 }
 
 bool one_terminal() {

@@ -18,9 +18,7 @@
 #include "platform.h"
 #include "text_stream.h"
 
-#if defined(POLYNOM_LINE_EDITING)
 #include "line_editor.h"
-#endif
 
 namespace {
 
@@ -36,164 +34,139 @@ output_failed output_failure() {
                                                      : failure("cannot write standard output")};
 }
 
-class StandardOutput : public ByteSink {
+// The one owner of the terminal's open line, standard input and output both: the output's
+// bytes go through it, and the input's. Where the line editor is wanted (decided once), the text
+// written after the last line end, the open line, is held back: the editor draws it as its
+// prompt. Anything else that is shown first, a message on standard error, the wait or the end of
+// the process, calls show(), which writes it and gives the terminal back. Where the editor cannot
+// take the terminal, nothing is held from then on, and the input is read as it comes.
+class StandardStreams : public ByteSource, public ByteSink {
   public:
-    StandardOutput() = default;
-    StandardOutput(const StandardOutput&) = delete;
-    StandardOutput& operator=(const StandardOutput&) = delete;
-    StandardOutput(StandardOutput&&) = delete;
-    StandardOutput& operator=(StandardOutput&&) = delete;
+    StandardStreams() : editing_(line_editor::wanted()) {}
+    StandardStreams(const StandardStreams&) = delete;
+    StandardStreams& operator=(const StandardStreams&) = delete;
+    StandardStreams(StandardStreams&&) = delete;
+    StandardStreams& operator=(StandardStreams&&) = delete;
     // What is held at the end of the process is shown then.
-    ~StandardOutput() override {
+    ~StandardStreams() override {
         try {
-            show_open_line();
+            show();
         } catch (const output_failed&) {  // nobody left to tell
         }
     }
 
     void write(const char* data, std::size_t size) override {
-#if defined(POLYNOM_LINE_EDITING)
-        if (holding()) {
-            hold(data, size);
-            return;
-        }
-#endif
-        write_all(data, size);
-    }
-
-    // Whether the open line is held for the line editor: it is wanted, and not found lacking.
-    [[nodiscard]] bool holding() const {
-#if defined(POLYNOM_LINE_EDITING)
-        return held_ && line_editor::wanted();
-#else
-        return false;
-#endif
-    }
-
-    // The text written on the open line and not yet shown, where the line editor is wanted.
-    [[nodiscard]] std::string_view open_line() const {
-        return open_line_;
-    }
-    // The line editor has shown the open line.
-    void open_line_shown() {
-        open_line_.clear();
-    }
-    // Writes the open line, if it is held.
-    void show_open_line() {
-        if (!open_line_.empty()) {
-            std::string text;
-            text.swap(open_line_);
-            write_all(text.data(), text.size());
-        }
-    }
-    // The line editor cannot be set up: nothing is held from now on, and the input is read as it
-    // comes.
-    void stop_holding() {
-        held_ = false;
-        show_open_line();
-    }
-
-  private:
-#if defined(POLYNOM_LINE_EDITING)
-    // For the line editor, the text after the last line end is held back: the editor shows it as
-    // its prompt, and anything else written first shows it.
-    // A prompt is short: an open line longer than any (the output of a large polynomial, long
-    // before its line ends) is written as it comes, so that what is held stays small, and the
-    // editor's prompt is then only what follows it.
-    void hold(const char* data, std::size_t size) {
-        const std::string_view text(data, size);
-        const std::size_t line_end = text.rfind('\n');
-        if (line_end != std::string_view::npos) {
-            show_open_line();
-            write_all(data, line_end + 1);
-            hold(data + line_end + 1, size - line_end - 1);
-        } else if (open_line_.size() + size > most_held) {
-            show_open_line();
-            write_all(data, size);
+        if (editing_) {
+            hold(std::string_view(data, size));
         } else {
-            open_line_.append(text);
+            write_all(data, size);
         }
     }
-    static constexpr std::size_t most_held = 4096;
-#endif
-
-    static void write_all(const char* data, std::size_t size) {
-        while (size != 0) {
-            const long put = platform::write_some(data, size);
-            if (put <= 0) {
-                throw output_failure();
-            }
-            data += put;
-            size -= static_cast<std::size_t>(put);
-        }
-    }
-
-    std::string open_line_;
-    bool held_ = true;
-};
-
-class StandardInput : public ByteSource {
-  public:
-    explicit StandardInput(StandardOutput& out) : out_(out) {}
 
     std::size_t read(char* data, std::size_t size) override {
-#if defined(POLYNOM_LINE_EDITING)
-        if (out_.holding()) {
-            return read_edited(data, size);
+        if (editing_ && next_ == line_.size() && !read_edited()) {
+            return 0;
         }
-#endif
-        out_.show_open_line();
-        const long got = platform::read_some(data, size);
-        if (got < 0) {
-            throw input_failed(failure("cannot read standard input"));
-        }
-        return static_cast<std::size_t>(got);
-    }
-
-  private:
-#if defined(POLYNOM_LINE_EDITING)
-    // A line at a time from the line editor, with the open line as its prompt; the line is
-    // handed on in as many reads as the room that they offer takes.
-    std::size_t read_edited(char* data, std::size_t size) {
-        if (next_ == line_.size()) {
-            switch (line_editor::read_line(out_.open_line(), line_, platform::write_some)) {
-                case line_editor::Read::line:
-                    out_.open_line_shown();
-                    next_ = 0;
-                    break;
-                case line_editor::Read::ended:
-                    out_.open_line_shown();
-                    return 0;
-                case line_editor::Read::failed:
-                    out_.open_line_shown();
-                    throw input_failed(failure("cannot read standard input"));
-                case line_editor::Read::not_shown:
-                    out_.open_line_shown();
-                    throw output_failure();
-                case line_editor::Read::unavailable:
-                    out_.stop_holding();
-                    return read(data, size);
+        if (!editing_) {
+            show();
+            const long got = platform::read_some(data, size);
+            if (got < 0) {
+                throw input_failed(failure("cannot read standard input"));
             }
+            return static_cast<std::size_t>(got);
         }
+        // The line handed on in as many reads as the room that they offer takes.
         const std::size_t given = std::min(size, line_.size() - next_);
         std::memcpy(data, line_.data() + next_, given);
         next_ += given;
         return given;
     }
 
+    // Gives the terminal back if the editor has it, and writes what is held of the open line.
+    void show() {
+        if (!line_editor::give_back()) {
+            open_line_.clear();
+            throw output_failure();
+        }
+        show_held();
+    }
+
+  private:
+    // A prompt is short: an open line longer than any (the output of a large polynomial, long
+    // before its line ends) is written as it comes, so that what is held stays small, and the
+    // editor's prompt is then only what follows it.
+    void hold(std::string_view text) {
+        const std::size_t line_end = text.rfind('\n');
+        if (line_end != std::string_view::npos) {
+            show_held();
+            write_all(text.data(), line_end + 1);
+            text.remove_prefix(line_end + 1);
+        }
+        if (open_line_.size() + text.size() > most_held) {
+            show_held();
+            write_all(text.data(), text.size());
+        } else {
+            open_line_.append(text);
+        }
+    }
+    static constexpr std::size_t most_held = 4096;
+
+    // Writes the open line held, the terminal kept.
+    void show_held() {
+        if (!open_line_.empty()) {
+            std::string text;
+            text.swap(open_line_);
+            write_all(text.data(), text.size());
+        }
+    }
+
+    // The next line from the editor, with the open line as its prompt: false at the end of the
+    // input. The open line is the editor's once it has been asked to draw it.
+    bool read_edited() {
+        line_editor::Read got = line_editor::Read::unavailable;
+        try {
+            got = line_editor::read_line(open_line_, line_);
+        } catch (...) {
+            open_line_.clear();
+            throw;
+        }
+        if (got == line_editor::Read::unavailable) {
+            editing_ = false;
+            return true;
+        }
+        open_line_.clear();
+        switch (got) {
+            case line_editor::Read::line:
+                next_ = 0;
+                return true;
+            case line_editor::Read::ended:
+                return false;
+            case line_editor::Read::failed:
+                throw input_failed(failure("cannot read standard input"));
+            default:
+                throw output_failure();
+        }
+    }
+
+    static void write_all(const char* data, std::size_t size) {
+        if (!platform::write_all(data, size)) {
+            throw output_failure();
+        }
+    }
+
+    bool editing_;  // whether lines are read through the editor: false is the one "no editor"
+    std::string open_line_;
     std::string line_;
     std::size_t next_ = 0;  // in line_, the first byte not handed on
-#endif
-    StandardOutput& out_;
 };
 
-#if defined(POLYNOM_LINE_EDITING)
-// Standard error for the messages, which shows the output's open line first, so that a message
-// follows it as it would where nothing is held. A failure to write it is not told here, in the
-// middle of a message: the output's next write finds it.
+// Standard error for the messages, which shows the output's open line first and gives the
+// terminal back, so that a message follows it as it would where nothing is held. A failure to
+// write it is not told here, in the middle of a message: the output's next write finds it.
 class ErrorsAfterOutput : public std::streambuf {
   public:
-    ErrorsAfterOutput(std::streambuf* errors, StandardOutput& out) : errors_(errors), out_(out) {}
+    ErrorsAfterOutput(std::streambuf* errors, StandardStreams& streams)
+        : errors_(errors), streams_(streams) {}
 
   protected:
     std::streamsize xsputn(const char* data, std::streamsize size) override {
@@ -211,19 +184,18 @@ class ErrorsAfterOutput : public std::streambuf {
   private:
     void show_output() {
         try {
-            out_.show_open_line();
+            streams_.show();
         } catch (const output_failed&) {
         }
     }
 
     std::streambuf* errors_;
-    StandardOutput& out_;
+    StandardStreams& streams_;
 };
-#endif
 
-StandardOutput& standard_output() {
-    static StandardOutput sink;
-    return sink;
+StandardStreams& standard_streams() {
+    static StandardStreams streams;
+    return streams;
 }
 
 // Memory held back for the moment when memory runs out: given back then, so that the failure
@@ -263,10 +235,11 @@ bool prepare_process() {
 
 void wait_for_key(TextOut& out) {
     out.flush();
+    standard_streams().show();  // the terminal given back to the wait
     const platform::Wait wait = platform::wait_for_key([&out](std::string_view text) {
         out << text;
         out.flush();
-        standard_output().show_open_line();
+        standard_streams().show();
     });
     if (wait.waited) {
         out.endl();
@@ -279,20 +252,15 @@ void wait_for_key(TextOut& out) {
 }
 
 Console& standard_console() {
-    StandardOutput& sink = standard_output();
-    static StandardInput source(sink);
+    StandardStreams& streams = standard_streams();
     // Reads and writes of a megabyte: a file of coefficients costs few system calls, and the
     // output is flushed before each read only as often.
-    static TextOut out(sink, std::size_t{1} << 20);
-    static TextIn in(source, std::size_t{1} << 20);
-    static Console console = [&sink] {
+    static TextOut out(streams, std::size_t{1} << 20);
+    static TextIn in(streams, std::size_t{1} << 20);
+    static Console console = [&streams] {
         in.tie(&out);
-#if defined(POLYNOM_LINE_EDITING)
-        static ErrorsAfterOutput errors_buffer(platform::error_stream().rdbuf(), sink);
+        static ErrorsAfterOutput errors_buffer(platform::error_stream().rdbuf(), streams);
         static std::ostream errors(&errors_buffer);
-#else
-        std::ostream& errors = platform::error_stream();
-#endif
         return Console{in, out, errors, platform::one_terminal(),
                        platform::input_can_end_on_a_prompt_line()};
     }();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <type_traits>
 
@@ -88,6 +89,10 @@ void TextIn::place_unread() {
     }
 }
 
+namespace {
+constexpr const char* too_long = "not enough memory for a number this long";
+}  // namespace
+
 bool TextIn::fill() {
     if (at_end_) {
         return false;
@@ -95,7 +100,6 @@ bool TextIn::fill() {
     place_unread();
     if (end_ == buffer_.size()) {
         // One number longer than the buffer: twice the room, or the lack of it told as such.
-        constexpr const char* too_long = "not enough memory for a number this long";
         if (buffer_.size() > buffer_.max_size() / 2) {
             throw number_too_long(too_long);
         }
@@ -120,7 +124,12 @@ bool TextIn::fill() {
 }
 
 bool TextIn::read_more() {
-    const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+    std::size_t got = 0;
+    try {
+        got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+    } catch (const std::bad_alloc&) {  // a source that holds a line, a line editor's, say
+        throw number_too_long(too_long);
+    }
     at_end_ = got == 0;
     end_ += got;
     taken_ += got;

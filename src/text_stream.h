@@ -271,7 +271,8 @@ class TextIn {
     // Keeps the unread bytes and appends what the source has; false at the end of input.
     bool fill();
     // Appends what the source gives to the unread bytes, for which there is room; false at the
-    // end of the input.
+    // end of the input. A source that runs out of memory for the line that it holds throws
+    // number_too_long through it: the line cannot be read whole.
     bool read_more();
     // Refuses the token of `length` bytes at the start of the unread bytes: notes it (its head,
     // at most Rejected::max_chars bytes) and what it is (`what`), then drops it. Returns false,

@@ -335,8 +335,11 @@ INSTANTIATE_TEST_SUITE_P(NonBlockingDescriptor, OutputToASlowReader,
 // ---------------------------------------------------------------------------------------------
 // The wait for a key on a terminal
 
-// Runs in the child on the terminal: the program itself.
+// Runs in the child on the terminal: the program itself, on a terminal that cooks its lines
+// itself (TERM=dumb), whatever the test's own environment says; the line editor's tests are in
+// line_editor_test.cpp.
 [[noreturn]] void polynom_alone() {
+    setenv("TERM", "dumb", 1);
     exec_program(POLYNOM_EXE);
 }
 

@@ -18,11 +18,6 @@
 //                           program has freed since, as when the address space is full)
 //   POLYNOM_INJECT_COUNTS   a file that gets, as the program exits, "read R write W poll P
 //                           alloc A": how many calls of each kind the run made
-//   POLYNOM_INJECT_SPARE    libraries, by a part of their file names, separated by ':', whose own
-//                           allocations (those that they call malloc and its kin for
-//                           themselves, or through strdup, strndup or wcsdup) are neither counted
-//                           nor failed: libedit and the terminfo library use some of theirs
-//                           unchecked, so that failing one crashes the run inside them
 //   POLYNOM_INJECT_RUNTIME_SHORT
 //                           when set, the allocations that the C++ runtime makes before the
 //                           program starts fail: with libstdc++ its memory for throwing an
@@ -46,7 +41,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -70,7 +64,6 @@ struct Plan {
     int error = 0;
     int poll_error = 0;  // for a call turned away: the failure of the poll that waits for it
     const char* counts = nullptr;
-    const char* spare = nullptr;  // POLYNOM_INJECT_SPARE
 };
 
 Plan plan;
@@ -148,41 +141,8 @@ bool injected(Kind kind, std::size_t& size) {
     return true;
 }
 
-// Whether `caller` is in a library named by POLYNOM_INJECT_SPARE.
-bool spared(void* caller) {
-    const char* const spare = plan.spare;
-    if (spare == nullptr) {
-        return false;
-    }
-    Dl_info where{};
-    if (dladdr(caller, &where) == 0 || where.dli_fname == nullptr) {
-        return false;
-    }
-    for (const char* part = spare; *part != '\0';) {
-        const char* const end = std::strchr(part, ':');
-        const std::size_t size =
-            end != nullptr ? static_cast<std::size_t>(end - part) : std::strlen(part);
-        for (const char* at = where.dli_fname; size != 0 && *at != '\0'; ++at) {
-            if (std::strncmp(at, part, size) == 0) {
-                return true;
-            }
-        }
-        part += size;
-        if (*part == ':') {
-            ++part;
-        }
-    }
-    return false;
-}
-
-// Set while a copy of a string is made for a spared library.
-bool sparing = false;
-
 // Counted allocations: whether this one fails, out of memory.
 bool out_of_memory(std::size_t size, void* caller) {
-    if (counting && (sparing || spared(caller))) {
-        return false;
-    }
     if (!counting) {
         ++before;
         Dl_info where{};
@@ -262,7 +222,6 @@ __attribute__((constructor)) void start_counting() {
         }
     }
     plan.counts = std::getenv("POLYNOM_INJECT_COUNTS");
-    plan.spare = std::getenv("POLYNOM_INJECT_SPARE");
     counting = true;
 }
 
@@ -281,17 +240,6 @@ __attribute__((destructor)) void tell_counts() {
         static_cast<void>(real_write()(file, text, static_cast<std::size_t>(size)));
         close(file);
     }
-}
-
-// A copy of a string, which the C library allocates for its caller: spared as the caller is.
-template <class Copy, class... Args>
-auto spared_copy(const char* name, void* caller, Args... args) {
-    static const auto real = next<Copy>(name);
-    const bool was = sparing;
-    sparing = counting && spared(caller);
-    const auto copy = real(args...);
-    sparing = was;
-    return copy;
 }
 
 }  // namespace
@@ -399,21 +347,6 @@ int posix_memalign(void** block, std::size_t alignment, std::size_t size) {
     }
     *block = got;
     return 0;
-}
-
-char* strdup(const char* text) {
-    using Copy = char* (*)(const char*);
-    return spared_copy<Copy>("strdup", __builtin_return_address(0), text);
-}
-
-char* strndup(const char* text, std::size_t most) {
-    using Copy = char* (*)(const char*, std::size_t);
-    return spared_copy<Copy>("strndup", __builtin_return_address(0), text, most);
-}
-
-wchar_t* wcsdup(const wchar_t* text) {
-    using Copy = wchar_t* (*)(const wchar_t*);
-    return spared_copy<Copy>("wcsdup", __builtin_return_address(0), text);
 }
 
 void free(void* block) {

@@ -531,15 +531,10 @@ INSTANTIATE_TEST_SUITE_P(Injection, MemoryThatRunsOutWithTheRuntimesOwnGone,
 // The wait on a terminal: the worked example typed at the first prompt, a key at the wait text,
 // with each call of the run failed in turn, the key's read and the wait text's write among them;
 // once without the line editor (TERM=dumb), every read the program's own, and once with it
-// (TERM=xterm), the lines read by the library.
-//
-// With the editor, the library's own allocations, and the terminfo library's under it, are
-// spared: both use some of theirs unchecked, and fail by a crash inside them. Its reads are
-// failed with EINTR and EIO: it reads only a terminal that blocks, where EAGAIN cannot come, and
-// a byte at a time, where a short count is none. An EINTR that no signal of the library's own
-// caused (none other is caught while it reads: only an injected one) makes it give up the line,
-// which ends the run as a failed read. Its writes are the program's, through the platform: once
-// one has failed, it shows nothing more, and the failure is told when the line ends.
+// (TERM=xterm), its reads, writes, polls and allocations the program's too, and failed as the
+// others: nothing is spared. A read or a poll that a handler's wake-up shares with the terminal
+// is one of them.
+// ---------------------------------------------------------------------------------------------
 
 struct AtTerminal {
     Kind kind;
@@ -550,65 +545,14 @@ void PrintTo(const AtTerminal& c, std::ostream* out) {
     *out << name_of(c.kind) << (c.editor ? ", line editor" : "");
 }
 
-std::vector<std::string> failures_at(const AtTerminal& c) {
-    if (c.editor && c.kind == Kind::read) {
-        return {"EINTR", "EIO"};
-    }
-    if (c.editor && c.kind == Kind::alloc) {
-        return {"ENOMEM"};
-    }
-    return failures_of(c.kind);
-}
-
-// The libraries under the line editor whose allocations are not failed.
-constexpr const char* editor_libraries = "libedit.so:libtinfo.so";
-
 // Whether `rest`, shown after the run's last words, is only the terminal's echo of what was
-// typed and left unread: the editor leaves the terminal echoing, and a run that ends before
-// its typing came leaves the end of that typing, or the key, to the terminal.
+// typed and left unread: a run that ends before its typing came leaves the end of that typing,
+// or the key, to the terminal.
 bool late_echo(std::string_view rest) {
     const std::string typed = on_screen(example_input + "k");
     return rest.empty() || (rest.size() <= typed.size() &&
                             (typed.compare(typed.size() - rest.size(), rest.size(), rest) == 0 ||
                              rest == on_screen(example_input)));
-}
-
-// `screen` without the terminal's echo of the whole typing right after the first prompt, which
-// a loaded machine shows now and then in a run with the editor: the typing taken in while the
-// terminal still echoes.
-std::string without_early_echo(const std::string& screen) {
-    const std::string typed = on_screen(example_input);
-    for (const std::string& echo : {typed, typed.substr(0, typed.size() - 2)}) {
-        const std::string start = std::string(order_prompt) + echo;
-        if (starts_with(screen, start)) {
-            return std::string(order_prompt) + screen.substr(start.size());
-        }
-    }
-    return screen;
-}
-
-// A complete run whose lines the editor did not read, where it could not be set up: every
-// prompt in turn, the typing unechoed or echoed by the terminal as it came, then the results
-// and the wait text as the whole run shows them.
-bool complete_without_the_editor(const std::string& screen, const std::string& whole) {
-    const std::string end = on_screen(example_results) + std::string(wait_text) + "\r\n";
-    if (whole.size() < end.size() ||
-        whole.compare(whole.size() - end.size(), end.size(), end) != 0) {
-        return false;
-    }
-    const std::size_t results = screen.find(end);
-    if (results == std::string::npos || !late_echo(screen.substr(results + end.size()))) {
-        return false;
-    }
-    std::size_t at = 0;
-    for (const ExampleStep& step : example_steps) {
-        at = screen.find(step.prompt, at);
-        if (at == std::string::npos || at > results) {
-            return false;
-        }
-        at += step.prompt.size();
-    }
-    return true;
 }
 
 class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInterface<AtTerminal> {
@@ -619,9 +563,6 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
         auto vars = environment(injection, counts);
         const bool editor = GetParam().editor;
         vars.emplace_back("TERM", editor ? "xterm" : "dumb");
-        if (editor) {
-            vars.emplace_back("POLYNOM_INJECT_SPARE", editor_libraries);
-        }
         restart([&vars] {
             termios quiet{};
             tcgetattr(STDIN_FILENO, &quiet);
@@ -633,10 +574,8 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
         if (HasFatalFailure()) {
             return {};
         }
-        // The typing comes after the prompt, or where the editor's write of it failed, once the
-        // editor reads the terminal in its key mode: it reads the line, and tells the failure at
-        // its end.
-        await([this] { return shown().find(order_prompt) != std::string::npos || in_key_mode(); });
+        // The typing comes after the prompt, or once the run has ended without it.
+        await([this] { return shown().find(order_prompt) != std::string::npos; });
         if (!reaped()) {
             type(example_input);
             if (await_text(wait_text)) {
@@ -662,24 +601,20 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
 
 // The screen of a run failed by `injection`, beside the whole run's. A key that cannot be read
 // (the run's last read) ends the wait, after a complete run.
-void expect_screen(const Outcome& run, const Outcome& whole, const Injection& injection,
+void expect_screen(const Outcome& run, const Outcome& whole_run, const Injection& injection,
                    const Counts& counts, bool editor) {
     ASSERT_NE(run.status, -1);
-    const Outcome r{run.status, editor ? without_early_echo(run.out) : run.out, run.err};
+    const Outcome r{run.status, without_paste_switches(run.out), run.err};
+    const Outcome whole{whole_run.status, without_paste_switches(whole_run.out), whole_run.err};
     const bool key = injection.kind == Kind::read && injection.at == counts.read;
     Ending ending = key ? Ending{} : ending_of(injection, '1');
-    if (editor && injection.kind == Kind::read && !key && injection.failure == "EINTR") {
-        ending = {1, {messages::line(messages::cannot_read, std::strerror(EINTR))}};
+    if (editor && injection.kind == Kind::alloc) {
+        // The line being typed, that memory cannot hold, is refused as a number too long.
+        ending.messages.push_back(messages::line(messages::no_memory_for_a_long_number));
     }
     if (ending.status == 0 || (r.status == 0 && injection.kind == Kind::alloc)) {
         EXPECT_EQ(r.status, 0) << r.out;
-        if (!editor) {
-            EXPECT_EQ(r.out, whole.out);
-        } else if (!(starts_with(r.out, whole.out) && late_echo(r.out.substr(whole.out.size())))) {
-            EXPECT_TRUE(injection.kind == Kind::alloc &&
-                        complete_without_the_editor(r.out, whole.out))
-                << "not the whole run's screen: " << r.out;
-        }
+        EXPECT_EQ(r.out, whole.out);
         return;
     }
     EXPECT_EQ(r.status, ending.status) << r.out;
@@ -707,11 +642,6 @@ void expect_screen(const Outcome& run, const Outcome& whole, const Injection& in
 
 TEST_P(WaitWithACallFailed, EndsAsTheManualSays) {
     const AtTerminal& c = GetParam();
-#if defined(POLYNOM_NO_LINE_EDITOR)
-    if (c.editor) {
-        GTEST_SKIP() << "built without the line editor (POLYNOM_LINE_EDITING off)";
-    }
-#endif
     ScratchDirectory dir("polynom_injection");
     const std::string counts_path = dir.file("counts");
     const Outcome whole = run({}, counts_path);
@@ -720,12 +650,13 @@ TEST_P(WaitWithACallFailed, EndsAsTheManualSays) {
     EXPECT_EQ(whole.out.substr(whole.out.size() - wait_text.size() - 2),
               std::string(wait_text) + "\r\n");
     if (c.editor) {
-        EXPECT_EQ(whole.out, example_screen("\r\n") + std::string(wait_text) + "\r\n");
+        EXPECT_EQ(without_paste_switches(whole.out),
+                  example_screen("\r\n") + std::string(wait_text) + "\r\n");
     }
     const Counts counts = read_counts(counts_path);
     const unsigned long n = counts.of(c.kind);
     ASSERT_GT(n, 0U) << "the run made no " << name_of(c.kind);
-    for (const std::string& failure : failures_at(c)) {
+    for (const std::string& failure : failures_of(c.kind)) {
         for (unsigned long k = 1; k <= n; ++k) {
             const Injection injection{c.kind, k, failure};
             SCOPED_TRACE(failure + " at " + name_of(c.kind) + " " + std::to_string(k) + " of " +

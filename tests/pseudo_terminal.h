@@ -36,6 +36,21 @@ inline std::string on_screen(std::string_view text) {
     return shown;
 }
 
+// `shown` without the switches of bracketed paste (CSI ?2004h, CSI ?2004l) that a line editor
+// writes as it takes the terminal and gives it back: what the screen shows.
+inline std::string without_paste_switches(std::string_view shown) {
+    std::string text;
+    for (std::size_t at = 0; at < shown.size();) {
+        const std::string_view rest = shown.substr(at);
+        if (rest.substr(0, 8) == "\x1b[?2004h" || rest.substr(0, 8) == "\x1b[?2004l") {
+            at += 8;
+        } else {
+            text += shown[at++];
+        }
+    }
+    return text;
+}
+
 // Runs in the child on the terminal: starts `program` (looked up in PATH when it has no slash)
 // with `arguments`, or says on the terminal why it cannot and exits with status 127.
 [[noreturn]] inline void exec_program(const std::string& program,
@@ -131,6 +146,12 @@ class PseudoTerminal : public testing::Test {
     void restart(const std::function<void()>& in_child, winsize size = {}) {
         stop();
         start(in_child, size);
+    }
+
+    // The terminal made `rows` by `columns`: the program, in its foreground, gets SIGWINCH.
+    void resize(unsigned short rows, unsigned short columns) {
+        winsize size{rows, columns, 0, 0};
+        ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0) << std::strerror(errno);
     }
 
     void type(std::string_view keys) {

@@ -1,0 +1,196 @@
+#include "line_cells.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "number_text.h"
+#include "unicode_tables.h"
+
+namespace edit {
+
+namespace {
+
+using Byte = unsigned char;
+
+Byte byte(char c) {
+    return static_cast<Byte>(c);
+}
+
+using unicode::Range;
+
+template <std::size_t N>
+constexpr bool sorted_apart(const Range (&ranges)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (ranges[i].first > ranges[i].last || (i != 0 && ranges[i - 1].last >= ranges[i].first)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(sorted_apart(unicode::combining),
+              "the table of combining marks must be sorted ranges apart from each other");
+
+template <std::size_t N>
+bool in(const Range (&ranges)[N], char32_t c) {
+    const Range* const last = std::end(ranges);
+    const Range* const found = std::lower_bound(
+        std::begin(ranges), last, c, [](const Range& r, char32_t v) { return r.last < v; });
+    return found != last && found->first <= c;
+}
+
+// One character of the text: a valid UTF-8 character (its code point) or one byte that is not.
+struct Character {
+    std::size_t length;
+    bool valid;
+    char32_t code;
+};
+
+Character character_at(std::string_view text, std::size_t at) {
+    const Byte lead = byte(text[at]);
+    if (lead < 0x80) {
+        return {1, true, lead};
+    }
+    const Utf8Lead form = utf8_lead(lead);
+    if (form.length == 0 || text.size() - at < form.length || byte(text[at + 1]) < form.low ||
+        byte(text[at + 1]) > form.high) {
+        return {1, false, 0};
+    }
+    char32_t code = lead & (0x7FU >> form.length);
+    for (std::size_t i = 1; i < form.length; ++i) {
+        const Byte next = byte(text[at + i]);
+        if (next < 0x80 || next > 0xBF) {
+            return {1, false, 0};
+        }
+        code = code << 6U | (next & 0x3FU);
+    }
+    return {form.length, true, code};
+}
+
+enum class Kind {
+    shown,     // a character shown as itself, which marks after it sit on
+    mark,      // a combining mark
+    question,  // shown as '?'
+    tab,       // shown as a space
+};
+
+Kind kind_of(const Character& c) {
+    if (!c.valid) {
+        return Kind::question;
+    }
+    if (c.code == '\t') {
+        return Kind::tab;
+    }
+    if (c.code < 0x20 || (c.code >= 0x7F && c.code < 0xA0) || in(unicode::hidden, c.code)) {
+        return Kind::question;
+    }
+    if (in(unicode::combining, c.code)) {
+        return Kind::mark;
+    }
+    return Kind::shown;
+}
+
+}  // namespace
+
+Utf8Lead utf8_lead(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return {2, 0x80, 0xBF};
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return {3, static_cast<Byte>(lead == 0xE0 ? 0xA0 : 0x80),
+                static_cast<Byte>(lead == 0xED ? 0x9F : 0xBF)};
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return {4, static_cast<Byte>(lead == 0xF0 ? 0x90 : 0x80),
+                static_cast<Byte>(lead == 0xF4 ? 0x8F : 0xBF)};
+    }
+    return {0, 0, 0};
+}
+
+Unit unit_at(std::string_view text, std::size_t at) {
+    const Character base = character_at(text, at);
+    switch (kind_of(base)) {
+        case Kind::question:
+        case Kind::mark:  // with nothing before it to sit on
+            return {base.length, 1, Shown::question};
+        case Kind::tab:
+            return {1, 1, Shown::space};
+        case Kind::shown:
+            break;
+    }
+    std::size_t length = base.length;
+    while (at + length < text.size()) {
+        const Character next = character_at(text, at + length);
+        if (kind_of(next) != Kind::mark) {
+            break;
+        }
+        length += next.length;
+    }
+    return {length, in(unicode::wide, base.code) ? 2 : 1, Shown::itself};
+}
+
+namespace {
+
+// A place where a unit surely starts, at or before `at`: where a character starts (at any byte
+// but a continuation byte: no valid character holds it after its first) that is not a
+// combining mark, which could sit on the one before it.
+std::size_t sure_start(std::string_view text, std::size_t at) {
+    for (; at > 0; --at) {
+        const Byte b = byte(text[at]);
+        if (b < 0x80 || (b >= 0xC0 && kind_of(character_at(text, at)) != Kind::mark)) {
+            return at;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::size_t unit_before(std::string_view text, std::size_t at) {
+    std::size_t start = sure_start(text, at - 1);
+    for (;;) {
+        const std::size_t end = start + unit_at(text, start).length;
+        if (end >= at) {
+            return start;
+        }
+        start = end;
+    }
+}
+
+std::size_t unit_boundary(std::string_view text, std::size_t at) {
+    if (at >= text.size()) {
+        return text.size();
+    }
+    std::size_t start = sure_start(text, at);
+    while (start < at) {
+        start += unit_at(text, start).length;
+    }
+    return start;
+}
+
+void append_shown(std::string& out, std::string_view text, std::size_t at, const Unit& unit) {
+    switch (unit.shown) {
+        case Shown::itself:
+            out.append(text.substr(at, unit.length));
+            break;
+        case Shown::question:
+            out += '?';
+            break;
+        case Shown::space:
+            out += ' ';
+            break;
+    }
+}
+
+bool is_space_unit(std::string_view text, std::size_t at) {
+    return text::is_space(text[at]);
+}
+
+bool is_word_unit(std::string_view text, std::size_t at) {
+    const Byte lead = byte(text[at]);
+    if (lead < 0x80) {
+        return (lead >= '0' && lead <= '9') || ((lead | 0x20U) >= 'a' && (lead | 0x20U) <= 'z');
+    }
+    return unit_at(text, at).shown == Shown::itself;
+}
+
+}  // namespace edit

@@ -1,0 +1,75 @@
+// The system calls on a POSIX descriptor that a passing reason can fail, made once through one
+// retry, and the one loop that writes a whole text: for the platform and the line editor's
+// terminal driver. Every function here is async-signal-safe (poll, write and errno alone), so that
+// a signal handler may write through them.
+#ifndef POLYNOM_POSIX_IO_H
+#define POLYNOM_POSIX_IO_H
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace posix_io {
+
+bool wait_ready(int fd, short events);
+
+// Makes `call` (a read, a write or a poll on `fd`) until it does not fail for a passing reason:
+// a signal that interrupted it, or, where `events` are given, a descriptor that the parent left
+// non-blocking (O_NONBLOCK) and that would have made it wait, after poll has waited for `fd` to
+// be ready for them. Returns what the last call returned, with its errno.
+template <class Call>
+auto retry(Call call, int fd = -1, short events = 0) -> decltype(call()) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0) {
+            return result;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        const bool turned_away = errno == EAGAIN || errno == EWOULDBLOCK;
+        if (!turned_away || events == 0 || !wait_ready(fd, events)) {
+            return result;
+        }
+    }
+}
+
+// poll(2), made again where it fails for a passing reason: a signal, or the lack of resources
+// for the moment that POSIX allows it to report as EAGAIN (Linux never does).
+inline int poll_retried(pollfd* ready, nfds_t count, int timeout) {
+    for (;;) {
+        const int result = poll(ready, count, timeout);
+        if (result >= 0 || (errno != EINTR && errno != EAGAIN)) {
+            return result;
+        }
+    }
+}
+
+// Waits until `fd` is ready for `events`, as a blocking descriptor waits; false if poll fails.
+inline bool wait_ready(int fd, short events) {
+    pollfd ready{fd, events, 0};
+    return poll_retried(&ready, 1, -1) > 0;
+}
+
+// Writes all of `size` bytes to `fd`: true, or false with errno telling why not (EIO where a
+// write took nothing). What was written before a failure stays written.
+inline bool write_all(int fd, const char* data, std::size_t size) {
+    while (size != 0) {
+        const auto put = retry([&] { return ::write(fd, data, size); }, fd, POLLOUT);
+        if (put <= 0) {
+            if (put == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+}  // namespace posix_io
+
+#endif  // POLYNOM_POSIX_IO_H
