@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "text_stream.h"
+#include "byte_stream.h"
+#include "text_in.h"
+#include "text_out.h"
 
 namespace {
 

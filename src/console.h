@@ -5,7 +5,8 @@
 
 #include <iosfwd>
 
-#include "text_stream.h"
+#include "text_in.h"
+#include "text_out.h"
 
 struct Console {
     TextIn& in;

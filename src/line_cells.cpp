@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "number_text.h"
+#include "number_read.h"
 #include "unicode_tables.h"
 
 namespace edit {

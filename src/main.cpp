@@ -12,8 +12,9 @@
 #include "message.h"
 #include "platform.h"
 #include "poly.h"
-#include "standard_console.h"
-#include "text_stream.h"
+#include "process_streams.h"
+#include "stream_errors.h"
+#include "text_out.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "console.h"
-#include "text_stream.h"
+#include "text_in.h"
 #include "unicode_tables.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Numbers written as text, exactly as the standard streams write them in the "C" locale: the
 // formatters write what `std::ostream <<` writes with default flags. They work on character
-// buffers and know nothing of streams; their reading counterpart is number_text.h.
+// buffers and know nothing of streams; their reading counterpart is number_read.h.
 #ifndef POLYNOM_NUMBER_FORMAT_H
 #define POLYNOM_NUMBER_FORMAT_H
 

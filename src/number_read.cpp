@@ -1,5 +1,5 @@
 // Numbers read as the standard streams read them, and why the fast paths are exact.
-#include "number_text.h"
+#include "number_read.h"
 
 #include <cfloat>
 #include <climits>

@@ -1,8 +1,8 @@
 // Numbers read from text, exactly as the standard streams read them in the "C" locale: the
 // scanners take what `std::istream >>` takes. They work on character ranges and know nothing of
 // streams; their writing counterpart is number_format.h.
-#ifndef POLYNOM_NUMBER_TEXT_H
-#define POLYNOM_NUMBER_TEXT_H
+#ifndef POLYNOM_NUMBER_READ_H
+#define POLYNOM_NUMBER_READ_H
 
 namespace text {
 
@@ -79,4 +79,4 @@ inline bool is_space(char c) {
 
 }  // namespace text
 
-#endif  // POLYNOM_NUMBER_TEXT_H
+#endif  // POLYNOM_NUMBER_READ_H

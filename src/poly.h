@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "coefficient_storage.h"
-#include "text_stream.h"
+#include "text_out.h"
 
 struct Console;
 

@@ -2,7 +2,7 @@
 // process's own console: kept apart, so that the class itself knows nothing of the platform.
 #include "console.h"
 #include "poly.h"
-#include "standard_console.h"
+#include "process_streams.h"
 
 void polynom::CreatePoly() {
     CreatePoly(standard_console());

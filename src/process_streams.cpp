@@ -1,6 +1,6 @@
 // The process's own console: the standard descriptors as byte source and sink, through the
 // platform, and the memory held back for reporting a lack of it.
-#include "standard_console.h"
+#include "process_streams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,10 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "byte_stream.h"
 #include "console.h"
 #include "message.h"
 #include "platform.h"
-#include "text_stream.h"
+#include "stream_errors.h"
+#include "text_in.h"
+#include "text_out.h"
 
 #include "line_editor.h"
 

@@ -1,7 +1,7 @@
 // The process's own console: standard input, output and error as the streams that the dialogue
 // runs on, whichever system it runs on.
-#ifndef POLYNOM_STANDARD_CONSOLE_H
-#define POLYNOM_STANDARD_CONSOLE_H
+#ifndef POLYNOM_PROCESS_STREAMS_H
+#define POLYNOM_PROCESS_STREAMS_H
 
 struct Console;
 class TextOut;
@@ -18,4 +18,4 @@ Console& standard_console();
 // back, says so in a message, the run's status unchanged. Does nothing for a pipe or a file.
 void wait_for_key(TextOut& out);
 
-#endif  // POLYNOM_STANDARD_CONSOLE_H
+#endif  // POLYNOM_PROCESS_STREAMS_H

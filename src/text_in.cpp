@@ -1,80 +1,16 @@
-// TextIn and TextOut over their byte sources and sinks.
-#include "text_stream.h"
+// TextIn over its byte source: the common case straight from the buffer, the rest token by token.
+#include "text_in.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <istream>
+#include <cstring>
 #include <new>
-#include <ostream>
+#include <string_view>
 #include <type_traits>
 
-#include "platform.h"
-
-std::size_t StreamSource::read(char* data, std::size_t size) {
-    const std::streamsize got =
-        in_.rdbuf() != nullptr ? in_.rdbuf()->sgetn(data, static_cast<std::streamsize>(size)) : 0;
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
-}
-
-void StreamSink::write(const char* data, std::size_t size) {
-    out_.write(data, static_cast<std::streamsize>(size));
-    if (!out_) {
-        throw output_failed("the output stream failed");
-    }
-}
-
-namespace {
-
-// The kernel copies a buffer to or from a file slowest where the buffer's offset in its page is a
-// little past the file offset's; placed at the same offset, never.
-constexpr std::size_t page = platform::page_size;
-
-// Where in storage from `base` on text is placed that is to be written at, or read from, the
-// stream offset `offset`: the same offset in its page.
-std::size_t matching_start(const char* base, std::size_t offset) {
-    return (offset - reinterpret_cast<std::uintptr_t>(base)) % page;
-}
-
-}  // namespace
-
-TextOut::TextOut(ByteSink& sink, std::size_t buffer_size)
-    : sink_(sink),
-      storage_(std::max(buffer_size, least_buffer_size) + page),
-      size_(std::max(buffer_size, least_buffer_size)) {
-    place();
-}
-
-void TextOut::place() {
-    buffer_ = storage_.data() + matching_start(storage_.data(), sent_);
-}
-
-TextOut& TextOut::write_long(std::string_view s) {
-    flush();
-    if (s.size() > size_) {
-        line_open_ = s.back() != '\n';
-        sent_ += s.size();
-        sink_.write(s.data(), s.size());
-        place();
-    } else {
-        std::memcpy(buffer_, s.data(), s.size());
-        used_ = s.size();
-    }
-    return *this;
-}
-
-void TextOut::flush() {
-    if (used_ != 0) {
-        const std::size_t size = used_;
-        used_ = 0;  // a failed write loses the text rather than writing it twice
-        line_open_ = buffer_[size - 1] != '\n';
-        sent_ += size;
-        sink_.write(buffer_, size);
-        place();
-    }
-}
+#include "stream_errors.h"
 
 TextIn::TextIn(ByteSource& source, std::size_t buffer_size)
-    : source_(source), buffer_(std::max<std::size_t>(buffer_size, 16) + page) {}
+    : source_(source), buffer_(std::max<std::size_t>(buffer_size, 16) + buffer_page) {}
 
 void TextIn::place_unread() {
     const std::size_t unread = end_ - begin_;

@@ -1,72 +1,17 @@
-// The console streams: TextIn and TextOut, small buffered streams that read and write numbers
-// exactly as the standard streams' formatted extraction and default insertion do, without their
-// per-value cost. Their bytes come from a ByteSource and go to a ByteSink: the process's standard
-// descriptors in the program (standard_console.h), string streams in the tests.
-#ifndef POLYNOM_TEXT_STREAM_H
-#define POLYNOM_TEXT_STREAM_H
+// TextOut: a small buffered stream that writes numbers exactly as the standard streams' default
+// insertion does, without its per-value cost, to a ByteSink (byte_stream.h); its Writer writes
+// the pieces of a loop with one check for room each, and Deferred a double computed only then.
+#ifndef POLYNOM_TEXT_OUT_H
+#define POLYNOM_TEXT_OUT_H
 
 #include <cstddef>
 #include <cstring>
-#include <iosfwd>
-#include <stdexcept>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "byte_stream.h"
 #include "number_format.h"
-#include "number_text.h"
-
-// The input can give no more numbers while one is still needed: it has ended, a read of it has
-// failed, or it is text of a kind that cannot be read as numbers (UTF-16).
-class input_failed : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// The output could not be written; what was written so far may be incomplete.
-class output_failed : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// One number of the input is too long to be held in memory.
-class number_too_long : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-class ByteSource {
-  public:
-    virtual ~ByteSource() = default;
-    // Reads what is available, at most `size` bytes, waiting only if nothing is; 0 at the end.
-    virtual std::size_t read(char* data, std::size_t size) = 0;
-};
-
-class ByteSink {
-  public:
-    virtual ~ByteSink() = default;
-    // Writes all of it, or throws output_failed.
-    virtual void write(const char* data, std::size_t size) = 0;
-};
-
-class StreamSource : public ByteSource {
-  public:
-    explicit StreamSource(std::istream& in) : in_(in) {}
-    std::size_t read(char* data, std::size_t size) override;
-
-  private:
-    std::istream& in_;
-};
-
-class StreamSink : public ByteSink {
-  public:
-    explicit StreamSink(std::ostream& out) : out_(out) {}
-    void write(const char* data, std::size_t size) override;
-
-  private:
-    std::ostream& out_;
-};
 
 // A double that a TextOut writer computes only once it has made room for it, so that a loop need
 // not hold the double across that check: a flush there is a call, and no register keeps a double
@@ -217,92 +162,4 @@ class TextOut {
     std::size_t sent_ = 0;    // bytes handed to the sink
 };
 
-class TextIn {
-  public:
-    explicit TextIn(ByteSource& source, std::size_t buffer_size = std::size_t{1} << 16);
-
-    // Output to flush before the input waits for more, so that a prompt is seen first.
-    void tie(TextOut* out) { tied_ = out; }
-
-    // Skip white space and read the text up to the next white space (or the end of the input)
-    // as one number. True if all of it is a number of the kind asked for: the value is stored as
-    // the stream's extraction stores it. False otherwise: nothing is stored, rejected() tells
-    // what the text was, and the rest of its line is the caller's to skip. Throws input_failed
-    // when the input ends before a number starts, and number_too_long when one number does not
-    // fit in memory. Text that can no longer become a number is never held whole.
-    bool read(int& value);
-    bool read(double& value);
-
-    // What the last read that failed found.
-    struct Rejected {
-        std::string text;           // the text, its first max_chars bytes at most
-        bool complete = false;      // text holds all of it, not only its head
-        bool out_of_range = false;  // a number's text, but beyond the range of its type
-        // All of it a double with its first comma a point: 1,5 typed for 1.5.
-        bool decimal_comma = false;
-        // Enough for the widest message to show as much as it can of any text.
-        static constexpr std::size_t max_chars = 320;
-    };
-    [[nodiscard]] const Rejected& rejected() const { return rejected_; }
-
-    // Refuses the number that the last read stored, as a read refuses text that is not one:
-    // rejected() then tells its text as typed. Only right after that read.
-    const Rejected& refuse_last_number();
-
-    // Whether the tied output has been written to since the input last read from its source:
-    // on a terminal, text typed ahead was echoed before the prompts written after it.
-    [[nodiscard]] bool output_since_last_read() const {
-        return tied_ != nullptr && tied_->written() != written_at_read_;
-    }
-
-    // Drop the rest of the current line, its end (LF, or CR alone) included.
-    void skip_line();
-
-    // Whether the input has ended: its source has nothing more to give.
-    [[nodiscard]] bool ended() const { return at_end_; }
-
-  private:
-    template <class T>
-    bool read_number(T& value);
-    // The rest of read_number: white space up to the end of the buffer, and a text that is not
-    // a number followed by white space within it.
-    template <class T>
-    bool read_token(T& value);
-    // Keeps the unread bytes and appends what the source has; false at the end of input.
-    bool fill();
-    // Appends what the source gives to the unread bytes, for which there is room; false at the
-    // end of the input. A source that runs out of memory for the line that it holds throws
-    // number_too_long through it: the line cannot be read whole.
-    bool read_more();
-    // Refuses the token of `length` bytes at the start of the unread bytes: notes it (its head,
-    // at most Rejected::max_chars bytes) and what it is (`what`), then drops it. Returns false,
-    // for read().
-    bool reject(std::size_t length, text::Verdict what);
-    // The same for text that can no longer become a number: only its head, as much as a message
-    // can show, is kept; the rest of it is read past without being held.
-    bool reject_keeping_head(std::size_t length);
-    // Reads on through a text that would be a double with its first comma a point, holding it
-    // as a number is held, to its end: true where all of it is one, `length` then its length.
-    bool hold_number_with_a_comma(std::size_t& length);
-    // Looks once at the first bytes of the input: skips a UTF-8 byte order mark, and throws
-    // input_failed for UTF-16 text, which cannot be read as numbers.
-    void check_start();
-
-    // Keeps the unread bytes where the next read's bytes start in their page where the input's
-    // offset does in the file's.
-    void place_unread();
-
-    ByteSource& source_;
-    std::vector<char> buffer_;  // the buffer and a page more
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-    std::size_t last_number_ = 0;  // where the text of the number read last starts
-    std::size_t taken_ = 0;        // bytes the source has given, what a file's offset is
-    bool at_end_ = false;
-    bool start_checked_ = false;
-    TextOut* tied_ = nullptr;
-    std::size_t written_at_read_ = 0;  // the tied output's written() at the last read
-    Rejected rejected_;
-};
-
-#endif  // POLYNOM_TEXT_STREAM_H
+#endif  // POLYNOM_TEXT_OUT_H

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "byte_stream.h"
 #include "console.h"
 #include "main.h"
 #include "poly.h"
-#include "text_stream.h"
+#include "stream_errors.h"
+#include "text_in.h"
+#include "text_out.h"
 
 struct Dialogue {
     explicit Dialogue(std::string typed, std::size_t buffer_size = std::size_t{1} << 16)

@@ -3,7 +3,7 @@
 # compiler tells it by a macro (GCC for each such flag, Clang for -ffast-math and -Ofast); where it
 # does not (Clang's -freciprocal-math and -funsafe-math-optimizations), the reader compiles, and no
 # division or multiplication in it may use the reciprocal.
-#   cmake -DCOMPILER=... -DCOMPILER_ID=GNU|Clang -DSOURCE=src/number_text.cpp
+#   cmake -DCOMPILER=... -DCOMPILER_ID=GNU|Clang -DSOURCE=src/number_read.cpp
 #         -DSOURCE_DIR=src -DINCLUDES=dir|dir... -DIMPLICIT=dir|dir... -P ieee_division.cmake
 # INCLUDES are fast_float's, IMPLICIT the compiler's own, which are not named again.
 string(REPLACE "|" ";" includes "${INCLUDES}")

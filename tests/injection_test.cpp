@@ -480,7 +480,7 @@ TEST(Injection, EachMessageLostAloneAndEveryLaterOneWritten) {
     }
 }
 
-// The memory held back for reporting a lack of it (standard_console.cpp), shown needed: memory
+// The memory held back for reporting a lack of it (process_streams.cpp), shown needed: memory
 // runs out at each allocation in turn, and the C++ runtime has not had its own memory for
 // throwing either, as at a start with barely the memory to load. Only what the program gives
 // back then lets the failure be thrown and told; without it the run aborts.

@@ -29,10 +29,10 @@
 #include "exit_status.h"
 #include "job_control.h"
 #include "messages.h"
+#include "process_streams.h"
 #include "pseudo_terminal.h"
 #include "scratch_directory.h"
-#include "standard_console.h"
-#include "text_stream.h"
+#include "text_in.h"
 #include "worked_example.h"
 
 namespace {

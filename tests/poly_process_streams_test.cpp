@@ -18,7 +18,7 @@
 #include "exit_status.h"
 #include "poly.h"
 #include "process_names.h"
-#include "standard_console.h"
+#include "process_streams.h"
 #include "worked_example.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "number_text.h"
+#include "number_read.h"
 
 template <class T>
 struct Reading {

@@ -5,7 +5,8 @@
 
 #include <cstddef>
 
-#include "text_stream.h"
+#include "byte_stream.h"
+#include "stream_errors.h"
 
 // A full disk: every write fails with this message.
 class FailingSink : public ByteSink {

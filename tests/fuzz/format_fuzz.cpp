@@ -7,7 +7,7 @@
 #include <string>
 
 #include "number_format.h"
-#include "number_text.h"
+#include "number_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     double value = 0;
