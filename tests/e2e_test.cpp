@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "loader_crash.h"
 #include "messages.h"
 #include "process_names.h"
 #include "worked_example.h"
@@ -604,15 +605,10 @@ TEST(Program, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
 }
 
 // Whether the program, under a limit of `kib` KiB on its address space, ended by a crash of the
-// loader before any code of its own or of its libraries ran: glibc's loader leaves one of its
-// own allocations unchecked (its table of thread-local storage), and crashes where the limit
-// fails just that one, as on i386 in a window of a few KiB. Its trace of the libraries tells:
-// every one is listed as it is found, and where the program's code runs, their initialisers are
-// called first.
-bool crashed_in_the_loader(int kib) {
+// loader before any code of its own or of its libraries ran (loader_crash.h).
+bool loader_crashed_under(int kib) {
     const Outcome r = run_polynom("", "ulimit -v " + std::to_string(kib) + "; LD_DEBUG=libs ");
-    return r.status == 128 + SIGSEGV && r.err.find("find library=") != std::string::npos &&
-           r.err.find("calling init:") == std::string::npos;
+    return r.status == 128 + SIGSEGV && crashed_in_the_loader(r.err);
 }
 
 TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
@@ -635,7 +631,7 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
     int out_of_memory = 0;
     for (int kib = loads - 128; kib <= 32768; kib += 4) {
         const Outcome r = start_under(kib);
-        if (r.status == 127 || (r.status == 128 + SIGSEGV && crashed_in_the_loader(kib))) {
+        if (r.status == 127 || (r.status == 128 + SIGSEGV && loader_crashed_under(kib))) {
             continue;
         }
         SCOPED_TRACE(kib);

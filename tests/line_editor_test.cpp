@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "job_control.h"
+#include "loader_crash.h"
 #include "messages.h"
 #include "pseudo_terminal.h"
 #include "worked_example.h"
@@ -545,11 +546,15 @@ class LineEditorShortOfMemory : public LineEditor {
     // The status of a run of the worked example typed at the editor, with `kib` KiB of address
     // space: a shell's (128 + the signal's number for one that ended it), or 127 where the loader
     // could not even load the program.
-    int run_under(int kib) {
+    // With `traced`, the loader's trace of the libraries is shown on the terminal too.
+    int run_under(int kib, bool traced = false) {
         restart(
-            [kib] {
+            [kib, traced] {
                 const rlimit limit{static_cast<rlim_t>(kib) << 10, static_cast<rlim_t>(kib) << 10};
                 setrlimit(RLIMIT_AS, &limit);
+                if (traced) {
+                    setenv("LD_DEBUG", "libs", 1);
+                }
                 polynom_on("xterm");
             },
             winsize{24, 200, 0, 0});
@@ -575,6 +580,10 @@ class LineEditorShortOfMemory : public LineEditor {
     int expect_an_ending(int kib) {
         const int status = run_under(kib);
         SCOPED_TRACE(std::to_string(kib) + " KiB");
+        if (status == 128 + SIGSEGV && run_under(kib, true) == status &&
+            crashed_in_the_loader(shown())) {
+            return 127;  // the loader's crash, before anything of the program's ran
+        }
         EXPECT_TRUE(status == 0 || status == 3 || status == 127) << status << ": " << shown();
         if (status == 3) {
             EXPECT_NE(screen().find("polynom: not enough memory"), std::string::npos) << shown();
@@ -586,7 +595,7 @@ class LineEditorShortOfMemory : public LineEditor {
 TEST_F(LineEditorShortOfMemory, EveryLimitAroundTheStartEndsWithAStatusNeverASignal) {
     // The least limit (in 4 KiB steps) at which a run does what `enough` says, found in steps of
     // 512 KiB, then of 64 KiB, then of 4 KiB.
-    const auto least = [this](int from, const std::function<bool(int)>& enough) {
+    const auto least = [](int from, const std::function<bool(int)>& enough) {
         int kib = from;
         for (const int step : {512, 64, 4}) {
             while (kib <= 65536 && !enough(kib)) {
