@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -81,6 +84,20 @@ std::string program_command(const std::string& in, const std::string& err,
            (arguments.empty() ? "" : " " + arguments) + " < \"" + in + "\" 2> \"" + err + "\"";
 }
 
+// Runs `command` as std::system does, and once more, saying so, where the shell itself could not
+// be started (-1: a status that no run of the program gives). Wine's C runtime returns -1 when
+// the creation of cmd's process fails, now and then on a busy machine, at once and before cmd
+// or the program has run; a system with fork has the same -1 for a fork that fails (EAGAIN).
+int system_once_started(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status != -1) {
+        return status;
+    }
+    std::cerr << "note: the shell did not start (" << std::strerror(errno)
+              << "): tried once more: " << command << "\n";
+    return std::system(command.c_str());
+}
+
 // Runs the program with `arguments` (as typed on a command line) on `input`. `shell_prefix`
 // (POSIX shells only) goes before the command, and `stdout_to` replaces the redirection of
 // standard output to a file; in it, {out} stands for the file that Outcome::out is read from.
@@ -104,7 +121,7 @@ Outcome run_polynom_with(const std::string& arguments, const std::string& input,
 #else
     command = shell_prefix + command;
 #endif
-    const int status = exit_status(std::system(command.c_str()));
+    const int status = exit_status(system_once_started(command));
     Outcome outcome{status, slurp(out), slurp(err)};
     for (const std::string& file : {in, out, err}) {
         std::remove(file.c_str());
@@ -130,6 +147,11 @@ Outcome run_into_a_reader_that_quits(const std::string& input, std::size_t taken
     command = "\"" + command + "\"";
 #endif
     FILE* reader = popen(command.c_str(), "r");
+    if (reader == nullptr) {  // the shell could not be started: once more, as system_once_started
+        std::cerr << "note: the shell did not start (" << std::strerror(errno)
+                  << "): tried once more: " << command << "\n";
+        reader = popen(command.c_str(), "r");
+    }
     if (reader == nullptr) {
         ADD_FAILURE() << "cannot start " << command;
         return {-1, "", ""};
@@ -563,14 +585,15 @@ INSTANTIATE_TEST_SUITE_P(Arguments, LostOutputOfAnAnswerIsReportedWithStatusTwo,
                          testing::Values("--help", "--version"), named_by_text);
 
 // A limit on address space holds the program alone, not valgrind or a sanitizer's shadow memory:
-// a sanitized build leaves the runs under such a limit out, and a wrapper skips them.
+// a sanitized build leaves the runs under such a limit out, and a wrapper skips them (the
+// memcheck run leaves the suite MemoryLimit out, and says so as a skipped test of its own).
 #if !defined(POLYNOM_SANITIZED)
 
 bool limits_apply() {
     return std::getenv("POLYNOM_WRAPPER") == nullptr;
 }
 
-TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
+TEST(MemoryLimit, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
     if (!limits_apply()) {
         GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
@@ -580,7 +603,7 @@ TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
     EXPECT_EQ(occurrences(r.out, "Enter [ "), 4);
 }
 
-TEST(Program, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
+TEST(MemoryLimit, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
     if (!limits_apply()) {
         GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
@@ -595,7 +618,7 @@ TEST(Program, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
     EXPECT_TRUE(ends_with(r.out, "Enter [ 998951423 ] = ")) << r.out.substr(r.out.size() - 100);
 }
 
-TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
+TEST(MemoryLimit, MemoryThatRunsOutAtStartUpIsStatusThree) {
     if (!limits_apply()) {
         GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
@@ -629,7 +652,7 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
     EXPECT_GT(out_of_memory, 0) << "no limit left the program short of memory";
 }
 
-TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
+TEST(MemoryLimit, NumberTooLongForMemoryEndsWithStatusThree) {
     if (!limits_apply()) {
         GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
@@ -639,7 +662,7 @@ TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
     EXPECT_TRUE(ends_with(r.out, order + "Enter [ 2 ] = ")) << r.out;
 }
 
-TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
+TEST(MemoryLimit, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
     if (!limits_apply()) {
         GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }
@@ -673,7 +696,7 @@ TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
     }
 }
 
-TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
+TEST(MemoryLimit, StorageThatCannotBeHadEndsWithStatusThree) {
     if (!limits_apply()) {
         GTEST_SKIP() << "a memory limit would hold the wrapper too";
     }

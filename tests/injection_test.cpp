@@ -255,7 +255,7 @@ enum class Feed { file, pipe };
 // `counts` where that is not empty. Killed, and reported so, after `timeout_ms`.
 Outcome run_injected(ScratchDirectory& dir, const std::string& input, Feed feed,
                      const Injection& injection, const std::string& counts,
-                     int timeout_ms = 20 * 1000) {
+                     int timeout_ms = safety_net_ms) {
     static int runs = 0;
     const std::string base = std::to_string(++runs);
     const std::string in_path = dir.file(base + ".in");
@@ -524,20 +524,6 @@ bool late_echo(std::string_view rest) {
                              rest == on_screen(example_input)));
 }
 
-// `screen` without the terminal's echo of the whole typing right after the first prompt, which
-// a loaded machine shows now and then in a run with the editor: the typing taken in while the
-// terminal still echoes.
-std::string without_early_echo(const std::string& screen) {
-    const std::string typed = on_screen(example_input);
-    for (const std::string& echo : {typed, typed.substr(0, typed.size() - 2)}) {
-        const std::string start = std::string(order_prompt) + echo;
-        if (starts_with(screen, start)) {
-            return std::string(order_prompt) + screen.substr(start.size());
-        }
-    }
-    return screen;
-}
-
 // A complete run whose lines the editor did not read, where it could not be set up: every
 // prompt in turn, the typing unechoed or echoed by the terminal as it came, then the results
 // and the wait text as the whole run shows them.
@@ -586,15 +572,19 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
         }
         // The typing comes after the prompt, or where the editor's write of it failed, once the
         // editor reads the terminal in its key mode: it reads the line, and tells the failure at
-        // its end.
-        await([this] { return shown().find(order_prompt) != std::string::npos || in_key_mode(); });
+        // its end. Either way, once the program waits for it, asleep: the editor draws its prompt
+        // before it turns the terminal's echo off, and typing that came between would be echoed.
+        await([this] {
+            return (shown().find(order_prompt) != std::string::npos || in_key_mode()) &&
+                   asleep(pid());
+        });
         if (!reaped()) {
             type(example_input);
             if (await_text(wait_text)) {
                 type("k");
             }
         }
-        const int status = ended_within(10 * 1000);
+        const int status = ended_within(safety_net_ms);
         if (status == -1) {
             ADD_FAILURE() << "the run did not end; the screen: " << shown();
             return {};
@@ -616,7 +606,7 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
 void expect_screen(const Outcome& run, const Outcome& whole, const Injection& injection,
                    const Counts& counts, bool editor) {
     ASSERT_NE(run.status, -1);
-    const Outcome r{run.status, editor ? without_early_echo(run.out) : run.out, run.err};
+    const Outcome& r = run;
     const bool key = injection.kind == Kind::read && injection.at == counts.read;
     Ending ending = key ? Ending{} : ending_of(injection, '1');
     if (editor && injection.kind == Kind::read && !key && injection.failure == "EINTR") {
