@@ -5,10 +5,10 @@
 # loops spinning on the same cores, several tests at once. A test that fails once is a failure;
 # the whole run is bounded in time.
 #
-#   tools/stress_tests.sh [-b BUILD] [-c CORES] [-n RUNS] [-j JOBS] [-s SPINNERS] [-t SECONDS]
+#   tools/stress_tests.sh [-p PRESET] [-c CORES] [-n RUNS] [-j JOBS] [-s SPINNERS] [-t SECONDS]
 #                         [-L LABELS]
 #
-#   -b  the build directory                                   (build/default)
+#   -p  the test preset, whose build is build/PRESET           (default)
 #   -c  the cores, as taskset -c takes them                    (the machine's last two)
 #   -n  the runs of each test: until it fails, at most RUNS    (15)
 #   -j  the tests run at once                                  (8)
@@ -19,14 +19,15 @@
 # For example, the console tests on cores 13 and 14 of a busy machine, then the Wine console test:
 #
 #   tools/stress_tests.sh -c 13,14 -L console
-#   tools/stress_tests.sh -b build/windows -c 13,14 -n 5 -j 1 -L console
+#   tools/stress_tests.sh -p windows -c 13,14 -n 5 -L console
 #
-# Its last line says how many tests failed at least once, of how many, in what time; the log of
-# every run is in BUILD/Testing/Temporary/LastTest.log. Exit status: 0 when none failed.
+# Its last line says how many tests failed at least once, of how many, in what time; ctest's
+# output is in build/PRESET/Testing/stress.log, each run's in Testing/Temporary/LastTest.log.
+# Exit status: 0 when none failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build/default
+preset=default
 last=$(($(nproc --all) - 1))
 cores=$((last > 0 ? last - 1 : 0)),$last
 runs=15
@@ -34,9 +35,9 @@ jobs=8
 spinners=4
 seconds=3600
 labels='console|injection'
-while getopts b:c:n:j:s:t:L: option; do
+while getopts p:c:n:j:s:t:L: option; do
     case $option in
-        b) build=$OPTARG ;;
+        p) preset=$OPTARG ;;
         c) cores=$OPTARG ;;
         n) runs=$OPTARG ;;
         j) jobs=$OPTARG ;;
@@ -46,8 +47,9 @@ while getopts b:c:n:j:s:t:L: option; do
         *) sed -n '2,/^set /p' "$0" | sed '$d' >&2 && exit 2 ;;
     esac
 done
+build=build/$preset
 [[ -f $build/CTestTestfile.cmake ]] || {
-    echo "no tests in $build: build it first (cmake --workflow --preset NAME)" >&2
+    echo "no tests in $build: build it first (cmake --workflow --preset $preset)" >&2
     exit 2
 }
 
@@ -63,24 +65,23 @@ for ((i = 0; i < spinners; ++i)); do
     loops+=($!)
 done
 
-tests=$(ctest --test-dir "$build" -N -L "$labels" | sed -n 's/^Total Tests: //p')
-printf 'tests labelled %s in %s: %s, each run up to %s times, %s at once, on cores %s with %s loops spinning\n' \
-    "$labels" "$build" "$tests" "$runs" "$jobs" "$cores" "$spinners"
-log=$(mktemp)
+tests=$(ctest --preset "$preset" -N -L "$labels" | sed -n 's/^Total Tests: //p')
+printf 'tests labelled %s of the preset %s: %s, each run up to %s times, %s at once, on cores %s with %s loops spinning\n' \
+    "$labels" "$preset" "$tests" "$runs" "$jobs" "$cores" "$spinners"
+log=$build/Testing/stress.log
+mkdir -p "$build/Testing"
 start=$SECONDS
 status=0
 timeout "$seconds" taskset -c "$cores" \
-    ctest --test-dir "$build" -L "$labels" -j "$jobs" --repeat "until-fail:$runs" \
+    ctest --preset "$preset" -L "$labels" -j "$jobs" --repeat "until-fail:$runs" \
     --output-on-failure --timeout 900 >"$log" 2>&1 || status=$?
 elapsed=$((SECONDS - start))
 failed=$(sed -n '/The following tests FAILED:/,$p' "$log" | grep -cE '^\s+[0-9]+ - ' || true)
 if ((status == 124)); then
     tail -n 40 "$log"
     echo "stopped at the time limit of $seconds s; $failed failed by then"
-    rm -f "$log"
     exit 124
 fi
 sed -n '/The following tests FAILED:/,$p' "$log"
-rm -f "$log"
 echo "$failed of $tests tests failed at least once in up to $runs runs each, in $elapsed s"
 ((status == 0 && failed == 0))
