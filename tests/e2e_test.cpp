@@ -84,17 +84,30 @@ std::string program_command(const std::string& in, const std::string& err,
            (arguments.empty() ? "" : " " + arguments) + " < \"" + in + "\" 2> \"" + err + "\"";
 }
 
-// Runs `command` as std::system does, and once more, saying so, where the shell itself could not
-// be started (-1: a status that no run of the program gives). Wine's C runtime returns -1 when
-// the creation of cmd's process fails, now and then on a busy machine, at once and before cmd
-// or the program has run; a system with fork has the same -1 for a fork that fails (EAGAIN).
+// Whether std::system's `status` says that the program was never started, a status that no run
+// of the program gives: -1, the shell itself not started; on Windows also cmd's 9009, which it
+// gives where the program's process could not be created as where there is no program. Under
+// Wine, on a busy machine, a process's creation fails now and then, at once (std::system's -1
+// after a few milliseconds, cmd's "Can't recognize" for a program that is there); a system with
+// fork has the same -1 for a fork that fails (EAGAIN).
+bool never_started(int status) {
+#if defined(_WIN32)
+    return status == -1 || status == 9009;
+#else
+    return status == -1;
+#endif
+}
+
+// Runs `command` as std::system does, and once more, saying so, where the program was never
+// started: a second start that fails as well is the test's failure.
 int system_once_started(const std::string& command) {
     const int status = std::system(command.c_str());
-    if (status != -1) {
+    if (!never_started(status)) {
         return status;
     }
-    std::cerr << "note: the shell did not start (" << std::strerror(errno)
-              << "): tried once more: " << command << "\n";
+    std::cerr << "note: the program was not started (status " << status
+              << (status == -1 ? std::string(", ") + std::strerror(errno) : std::string())
+              << "): started once more: " << command << "\n";
     return std::system(command.c_str());
 }
 
