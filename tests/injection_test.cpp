@@ -514,16 +514,6 @@ std::vector<std::string> failures_at(const AtTerminal& c) {
 // The libraries under the line editor whose allocations are not failed.
 constexpr const char* editor_libraries = "libedit.so:libtinfo.so";
 
-// Whether `rest`, shown after the run's last words, is only the terminal's echo of what was
-// typed and left unread: the editor leaves the terminal echoing, and a run that ends before
-// its typing came leaves the end of that typing, or the key, to the terminal.
-bool late_echo(std::string_view rest) {
-    const std::string typed = on_screen(example_input + "k");
-    return rest.empty() || (rest.size() <= typed.size() &&
-                            (typed.compare(typed.size() - rest.size(), rest.size(), rest) == 0 ||
-                             rest == on_screen(example_input)));
-}
-
 // A complete run whose lines the editor did not read, where it could not be set up: every
 // prompt in turn, the typing unechoed or echoed by the terminal as it came, then the results
 // and the wait text as the whole run shows them.
@@ -534,7 +524,7 @@ bool complete_without_the_editor(const std::string& screen, const std::string& w
         return false;
     }
     const std::size_t results = screen.find(end);
-    if (results == std::string::npos || !late_echo(screen.substr(results + end.size()))) {
+    if (results == std::string::npos || results + end.size() != screen.size()) {
         return false;
     }
     std::size_t at = 0;
@@ -580,7 +570,9 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
         });
         if (!reaped()) {
             type(example_input);
-            if (await_text(wait_text)) {
+            // The key once the program waits for it, asleep: a wait that fails ends the run
+            // without it.
+            if (await_text(wait_text) && await([this] { return asleep(pid()); }) && !reaped()) {
                 type("k");
             }
         }
@@ -616,7 +608,7 @@ void expect_screen(const Outcome& run, const Outcome& whole, const Injection& in
         EXPECT_EQ(r.status, 0) << r.out;
         if (!editor) {
             EXPECT_EQ(r.out, whole.out);
-        } else if (!(starts_with(r.out, whole.out) && late_echo(r.out.substr(whole.out.size())))) {
+        } else if (r.out != whole.out) {
             EXPECT_TRUE(injection.kind == Kind::alloc &&
                         complete_without_the_editor(r.out, whole.out))
                 << "not the whole run's screen: " << r.out;
@@ -629,8 +621,7 @@ void expect_screen(const Outcome& run, const Outcome& whole, const Injection& in
     const std::size_t message_end = r.out.find("\r\n", at);
     ASSERT_NE(message_end, std::string::npos) << "no line end after the message: " << r.out;
     const std::string message = r.out.substr(at, message_end + 2 - at);
-    EXPECT_TRUE(late_echo(r.out.substr(message_end + 2)))
-        << "after the message: " << r.out.substr(message_end + 2);
+    EXPECT_EQ(r.out.substr(message_end + 2), "") << "after the message";
     std::string before = r.out.substr(0, at);
     bool told = false;
     for (const std::string& line : ending.messages) {
