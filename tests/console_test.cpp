@@ -347,6 +347,13 @@ INSTANTIATE_TEST_SUITE_P(NonBlockingDescriptor, OutputToASlowReader,
 
 class Terminal : public PseudoTerminal {
   protected:
+    // Reads the screen until the program waits for what is typed, asleep in its read: the line
+    // editor draws its prompt before it sets the terminal up for itself, and typing that came
+    // between would be echoed by the terminal and by the editor too, or, a Ctrl-D, be lost.
+    bool await_the_read() {
+        return await([this] { return asleep(pid()); });
+    }
+
     // Answers each prompt of the worked example once it is on the screen and nothing more is, as
     // a user would, up to the wait.
     void answer_each_prompt_to_the_wait() {
@@ -356,6 +363,7 @@ class Terminal : public PseudoTerminal {
             ASSERT_TRUE(await_text(transcript)) << "no prompt " << step.prompt << " in " << shown();
             EXPECT_EQ(ended_within(50), -1);
             EXPECT_EQ(shown(), transcript) << "more than the prompt before the answer";
+            ASSERT_TRUE(await_the_read()) << shown();
             ASSERT_NO_FATAL_FAILURE(type(std::string(step.answer) + "\n"));
             transcript += std::string(step.answer) + "\r\n";
         }
@@ -465,6 +473,7 @@ TEST_F(Terminal, AMessageStartsALineOfItsOwnOnlyWhereThePromptsLineIsOpen) {
         SCOPED_TRACE(c.typed);
         ASSERT_NO_FATAL_FAILURE(restart(polynom_alone));
         ASSERT_TRUE(await_text(order_prompt)) << shown();
+        ASSERT_TRUE(await_the_read()) << shown();
         ASSERT_NO_FATAL_FAILURE(type(c.typed));
         const std::string screen = std::string(order_prompt) + c.screen;
         EXPECT_TRUE(await_text(screen)) << shown();
