@@ -22,8 +22,7 @@
 #   tools/stress_tests.sh -p windows -c 13,14 -n 5 -L console
 #
 # Its last line says how many tests failed at least once, of how many, in what time; ctest's
-# output is in build/PRESET/Testing/stress.log, each run's in Testing/Temporary/LastTest.log.
-# Exit status: 0 when none failed.
+# output is in build/PRESET/Testing/stress.*.log, which it names. Exit status: 0 when none failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,8 +67,8 @@ done
 tests=$(ctest --preset "$preset" -N -L "$labels" | sed -n 's/^Total Tests: //p')
 printf 'tests labelled %s of the preset %s: %s, each run up to %s times, %s at once, on cores %s with %s loops spinning\n' \
     "$labels" "$preset" "$tests" "$runs" "$jobs" "$cores" "$spinners"
-log=$build/Testing/stress.log
 mkdir -p "$build/Testing"
+log=$(mktemp "$build/Testing/stress.XXXXXX.log")
 start=$SECONDS
 status=0
 timeout "$seconds" taskset -c "$cores" \
@@ -79,9 +78,11 @@ elapsed=$((SECONDS - start))
 failed=$(sed -n '/The following tests FAILED:/,$p' "$log" | grep -cE '^\s+[0-9]+ - ' || true)
 if ((status == 124)); then
     tail -n 40 "$log"
+    echo "ctest's output: $log"
     echo "stopped at the time limit of $seconds s; $failed failed by then"
     exit 124
 fi
 sed -n '/The following tests FAILED:/,$p' "$log"
+echo "ctest's output: $log"
 echo "$failed of $tests tests failed at least once in up to $runs runs each, in $elapsed s"
 ((status == 0 && failed == 0))
