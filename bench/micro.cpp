@@ -1,4 +1,5 @@
-// Writing one term and reading one value, each beside the plain standard-stream form.
+// Writing one term and reading one value, each beside the plain standard-stream form; a long
+// line pasted into the line editor.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "byte_stream.h"
+#include "line_edit.h"
 #include "text_in.h"
 #include "text_out.h"
 
@@ -97,6 +99,27 @@ void ReadValue_Istream(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 4096);
 }
 BENCHMARK(ReadValue_Istream);
+
+// A line of coefficients pasted at a terminal, as the line editor takes it: in reads of 4 KiB,
+// its screen drawn after each, then Enter.
+void PasteLine_Editor(benchmark::State& state) {
+    std::string line;
+    while (line.size() < static_cast<std::size_t>(state.range(0))) {
+        line += "-12.5 ";
+    }
+    for (auto _ : state) {
+        edit::Editor editor;
+        std::string screen;
+        editor.begin(" -> Vvedit poryadok [n>=2]: ", 80, screen);
+        for (std::size_t at = 0; at < line.size(); at += 4096) {
+            screen.clear();
+            editor.take(std::string_view(line).substr(at, 4096), screen);
+        }
+        benchmark::DoNotOptimize(editor.take("\r", screen));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(PasteLine_Editor)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

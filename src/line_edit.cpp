@@ -1,6 +1,7 @@
 #include "line_edit.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "line_cells.h"
@@ -62,17 +63,21 @@ void Editor::begin(std::string_view prompt, int columns, std::string& screen) {
 }
 
 Event Editor::take(std::string_view typed, std::string& screen) {
-    // What the keys change, kept to be put back where memory runs out before the end.
+    // What the keys change, kept to be put back where memory runs out before the end. The line,
+    // the cut and the typed line are copied only before the first input that does more than add
+    // text at the line's end (or end it): until then the line is what it was with text after it,
+    // so that a long paste at the end costs no copy of the line for each read.
     struct Saved {
         std::string text;
-        std::size_t cursor;
         std::string cut;
         std::size_t browsing;
         std::string typed;
-        bool row_known;
-        KeyDecoder decoder;
     };
-    Saved saved{text_, cursor_, cut_, browsing_, typed_, row_known_, decoder_};
+    std::optional<Saved> saved;
+    const std::size_t length = text_.size();
+    const std::size_t cursor = cursor_;
+    const bool row_known = row_known_;
+    const KeyDecoder decoder = decoder_;
     const std::size_t held = ahead_.size();
     ahead_.append(typed.data(), typed.size());
     std::string_view rest = ahead_;
@@ -82,6 +87,11 @@ Event Editor::take(std::string_view typed, std::string& screen) {
             Input input{};
             if (!decoder_.next(rest, input)) {
                 break;
+            }
+            const bool at_the_end =
+                (input.key == Key::text && cursor_ == text_.size()) || input.key == Key::enter;
+            if (!saved && !at_the_end) {
+                saved.emplace(Saved{text_.substr(0, length), cut_, browsing_, typed_});
             }
             done = apply(input);
             if (done != Done::no) {
@@ -117,13 +127,17 @@ Event Editor::take(std::string_view typed, std::string& screen) {
         }
     } catch (...) {
         // As before the call: the same bytes can be given again.
-        text_.swap(saved.text);
-        cursor_ = saved.cursor;
-        cut_.swap(saved.cut);
-        browsing_ = saved.browsing;
-        typed_.swap(saved.typed);
-        row_known_ = saved.row_known;
-        decoder_ = saved.decoder;
+        if (saved) {
+            text_.swap(saved->text);
+            cut_.swap(saved->cut);
+            browsing_ = saved->browsing;
+            typed_.swap(saved->typed);
+        } else {
+            text_.resize(length);
+        }
+        cursor_ = cursor;
+        row_known_ = row_known;
+        decoder_ = decoder;
         ahead_.resize(held);
         throw;
     }

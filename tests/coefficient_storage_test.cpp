@@ -88,6 +88,10 @@ TEST(CoefficientStorage, ThePartialHugePageAtABlocksEndIsNotOffered) {
     if (!why.empty()) {
         GTEST_SKIP() << why;
     }
+    if (!offer_shown) {
+        GTEST_SKIP() << "the offer for huge pages is not seen under an emulator, which drops "
+                        "madvise";
+    }
     constexpr std::size_t huge_page = std::size_t{2} << 20;
     for (const std::size_t bytes : {huge_page + 8, 5 * huge_page + 24}) {
         SCOPED_TRACE(bytes);

@@ -4,16 +4,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "exit_status.h"
+#include "loader_crash.h"
 #include "messages.h"
 #include "process_names.h"
 #include "worked_example.h"
@@ -81,6 +85,33 @@ std::string program_command(const std::string& in, const std::string& err,
            (arguments.empty() ? "" : " " + arguments) + " < \"" + in + "\" 2> \"" + err + "\"";
 }
 
+// Whether std::system's `status` says that the program was never started, a status that no run
+// of the program gives: -1, the shell itself not started; on Windows also cmd's 9009, which it
+// gives where the program's process could not be created as where there is no program. Under
+// Wine, on a busy machine, a process's creation fails now and then, at once (std::system's -1
+// after a few milliseconds, cmd's "Can't recognize" for a program that is there); a system with
+// fork has the same -1 for a fork that fails (EAGAIN).
+bool never_started(int status) {
+#if defined(_WIN32)
+    return status == -1 || status == 9009;
+#else
+    return status == -1;
+#endif
+}
+
+// Runs `command` as std::system does, and once more, saying so, where the program was never
+// started: a second start that fails as well is the test's failure.
+int system_once_started(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (!never_started(status)) {
+        return status;
+    }
+    std::cerr << "note: the program was not started (status " << status
+              << (status == -1 ? std::string(", ") + std::strerror(errno) : std::string())
+              << "): started once more: " << command << "\n";
+    return std::system(command.c_str());
+}
+
 // Runs the program with `arguments` (as typed on a command line) on `input`. `shell_prefix`
 // (POSIX shells only) goes before the command, and `stdout_to` replaces the redirection of
 // standard output to a file; in it, {out} stands for the file that Outcome::out is read from.
@@ -104,7 +135,7 @@ Outcome run_polynom_with(const std::string& arguments, const std::string& input,
 #else
     command = shell_prefix + command;
 #endif
-    const int status = exit_status(std::system(command.c_str()));
+    const int status = exit_status(system_once_started(command));
     Outcome outcome{status, slurp(out), slurp(err)};
     for (const std::string& file : {in, out, err}) {
         std::remove(file.c_str());
@@ -130,6 +161,11 @@ Outcome run_into_a_reader_that_quits(const std::string& input, std::size_t taken
     command = "\"" + command + "\"";
 #endif
     FILE* reader = popen(command.c_str(), "r");
+    if (reader == nullptr) {  // the shell could not be started: once more, as system_once_started
+        std::cerr << "note: the shell did not start (" << std::strerror(errno)
+                  << "): tried once more: " << command << "\n";
+        reader = popen(command.c_str(), "r");
+    }
     if (reader == nullptr) {
         ADD_FAILURE() << "cannot start " << command;
         return {-1, "", ""};
@@ -564,7 +600,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, LostOutputOfAnAnswerIsReportedWithStatusTwo,
 
 // A limit on address space holds the program alone, not valgrind or a sanitizer's shadow memory:
 // a sanitized build leaves the runs under such a limit out, and a wrapper or an emulator skips
-// them.
+// them (the memcheck run leaves the suite MemoryLimit out, and says so as a skipped test of its
+// own).
 #if !defined(POLYNOM_SANITIZED)
 
 // Why a limit would not hold the program alone here, or null where it does.
@@ -578,7 +615,7 @@ const char* limits_fail() {
 #endif
 }
 
-TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
+TEST(MemoryLimit, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
     if (const char* why = limits_fail()) {
         GTEST_SKIP() << why;
     }
@@ -588,7 +625,7 @@ TEST(Program, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
     EXPECT_EQ(occurrences(r.out, "Enter [ "), 4);
 }
 
-TEST(Program, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
+TEST(MemoryLimit, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
     if (const char* why = limits_fail()) {
         GTEST_SKIP() << why;
     }
@@ -604,18 +641,13 @@ TEST(Program, HugeOrderGrowsItsStorageOnlyWithTheValuesTyped) {
 }
 
 // Whether the program, under a limit of `kib` KiB on its address space, ended by a crash of the
-// loader before any code of its own or of its libraries ran: glibc's loader leaves one of its
-// own allocations unchecked (its table of thread-local storage), and crashes where the limit
-// fails just that one, as on i386 in a window of a few KiB. Its trace of the libraries tells:
-// every one is listed as it is found, and where the program's code runs, their initialisers are
-// called first.
-bool crashed_in_the_loader(int kib) {
+// loader before any code of its own or of its libraries ran (loader_crash.h).
+bool loader_crashed_under(int kib) {
     const Outcome r = run_polynom("", "ulimit -v " + std::to_string(kib) + "; LD_DEBUG=libs ");
-    return r.status == 128 + SIGSEGV && r.err.find("find library=") != std::string::npos &&
-           r.err.find("calling init:") == std::string::npos;
+    return r.status == 128 + SIGSEGV && crashed_in_the_loader(r.err);
 }
 
-TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
+TEST(MemoryLimit, MemoryThatRunsOutAtStartUpIsStatusThree) {
     if (const char* why = limits_fail()) {
         GTEST_SKIP() << why;
     }
@@ -635,7 +667,7 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
     int out_of_memory = 0;
     for (int kib = loads - 128; kib <= 32768; kib += 4) {
         const Outcome r = start_under(kib);
-        if (r.status == 127 || (r.status == 128 + SIGSEGV && crashed_in_the_loader(kib))) {
+        if (r.status == 127 || (r.status == 128 + SIGSEGV && loader_crashed_under(kib))) {
             continue;
         }
         SCOPED_TRACE(kib);
@@ -650,7 +682,7 @@ TEST(Program, MemoryThatRunsOutAtStartUpIsStatusThree) {
     EXPECT_GT(out_of_memory, 0) << "no limit left the program short of memory";
 }
 
-TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
+TEST(MemoryLimit, NumberTooLongForMemoryEndsWithStatusThree) {
     if (const char* why = limits_fail()) {
         GTEST_SKIP() << why;
     }
@@ -660,7 +692,7 @@ TEST(Program, NumberTooLongForMemoryEndsWithStatusThree) {
     EXPECT_TRUE(ends_with(r.out, order + "Enter [ 2 ] = ")) << r.out;
 }
 
-TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
+TEST(MemoryLimit, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
     if (const char* why = limits_fail()) {
         GTEST_SKIP() << why;
     }
@@ -694,7 +726,7 @@ TEST(Program, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
     }
 }
 
-TEST(Program, StorageThatCannotBeHadEndsWithStatusThree) {
+TEST(MemoryLimit, StorageThatCannotBeHadEndsWithStatusThree) {
     if (const char* why = limits_fail()) {
         GTEST_SKIP() << why;
     }

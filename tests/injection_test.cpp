@@ -256,7 +256,7 @@ enum class Feed { file, pipe };
 // `counts` where that is not empty. Killed, and reported so, after `timeout_ms`.
 Outcome run_injected(ScratchDirectory& dir, const std::string& input, Feed feed,
                      const Injection& injection, const std::string& counts,
-                     int timeout_ms = 20 * 1000) {
+                     int timeout_ms = safety_net_ms) {
     static int runs = 0;
     const std::string base = std::to_string(++runs);
     const std::string in_path = dir.file(base + ".in");
@@ -545,16 +545,6 @@ void PrintTo(const AtTerminal& c, std::ostream* out) {
     *out << name_of(c.kind) << (c.editor ? ", line editor" : "");
 }
 
-// Whether `rest`, shown after the run's last words, is only the terminal's echo of what was
-// typed and left unread: a run that ends before its typing came leaves the end of that typing,
-// or the key, to the terminal.
-bool late_echo(std::string_view rest) {
-    const std::string typed = on_screen(example_input + "k");
-    return rest.empty() || (rest.size() <= typed.size() &&
-                            (typed.compare(typed.size() - rest.size(), rest.size(), rest) == 0 ||
-                             rest == on_screen(example_input)));
-}
-
 class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInterface<AtTerminal> {
   protected:
     // A run on a new terminal whose echo is off, so that the screen is the program's own
@@ -574,15 +564,20 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
         if (HasFatalFailure()) {
             return {};
         }
-        // The typing comes after the prompt, or once the run has ended without it.
-        await([this] { return shown().find(order_prompt) != std::string::npos; });
+        // The typing comes once the program waits for it after the prompt, asleep in its read, or
+        // once the run has ended without it.
+        await([this] {
+            return shown().find(order_prompt) != std::string::npos && asleep(pid());
+        });
         if (!reaped()) {
             type(example_input);
-            if (await_text(wait_text)) {
+            // The key once the program waits for it, asleep: a wait that fails ends the run
+            // without it.
+            if (await_text(wait_text) && await([this] { return asleep(pid()); }) && !reaped()) {
                 type("k");
             }
         }
-        const int status = ended_within(10 * 1000);
+        const int status = ended_within(safety_net_ms);
         if (status == -1) {
             ADD_FAILURE() << "the run did not end; the screen: " << shown();
             return {};
@@ -623,8 +618,7 @@ void expect_screen(const Outcome& run, const Outcome& whole_run, const Injection
     const std::size_t message_end = r.out.find("\r\n", at);
     ASSERT_NE(message_end, std::string::npos) << "no line end after the message: " << r.out;
     const std::string message = r.out.substr(at, message_end + 2 - at);
-    EXPECT_TRUE(late_echo(r.out.substr(message_end + 2)))
-        << "after the message: " << r.out.substr(message_end + 2);
+    EXPECT_EQ(r.out.substr(message_end + 2), "") << "after the message";
     std::string before = r.out.substr(0, at);
     bool told = false;
     for (const std::string& line : ending.messages) {

@@ -3,6 +3,7 @@
 #ifndef POLYNOM_TESTS_JOB_CONTROL_H
 #define POLYNOM_TESTS_JOB_CONTROL_H
 
+#include <errno.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,7 +15,7 @@
 // process group of its own, in the terminal's foreground, so that Ctrl-Z stops it. When it stops,
 // this stand-in takes the terminal back, writes "[stopped]", does what `while_stopped` does, and
 // when a line comes (the user's "fg"), gives the terminal back and resumes the job. It ends as
-// the job ends, with its status.
+// the job ends, with its status; with 125, the job killed, if the terminal cannot be read.
 [[noreturn]] inline void run_as_a_job(
     void (*program)(), void (*while_stopped)() = [] {}) {
     signal(SIGTTOU, SIG_IGN);  // so that the foreground can be taken back
@@ -41,10 +42,23 @@
         const ssize_t told = write(STDOUT_FILENO, stopped, sizeof stopped - 1);
         static_cast<void>(told);  // the test sees it, or goes on without
         while_stopped();
-        // The line, waited for as on a terminal that may be non-blocking.
+        // The line, waited for as on a terminal that may be non-blocking. A terminal that can
+        // no longer be read (closed, hung up) ends the job and this stand-in with status 125.
         pollfd typed{STDIN_FILENO, POLLIN, 0};
         char line[64];
-        while (poll(&typed, 1, -1) < 0 || read(STDIN_FILENO, line, sizeof line) < 0) {
+        for (;;) {
+            if (poll(&typed, 1, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+            } else if (read(STDIN_FILENO, line, sizeof line) >= 0) {
+                break;  // the line, or the input's end: go on as after a line
+            } else if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+                continue;
+            }
+            kill(-job, SIGKILL);
+            waitpid(job, nullptr, 0);
+            _exit(125);
         }
         tcsetpgrp(STDIN_FILENO, job);
         kill(-job, SIGCONT);

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "job_control.h"
+#include "loader_crash.h"
 #include "messages.h"
 #include "pseudo_terminal.h"
 #include "worked_example.h"
@@ -36,9 +37,6 @@ constexpr std::string_view paste_end = "\x1b[201~";
 constexpr std::string_view paste_on = "\x1b[?2004h";
 constexpr std::string_view paste_off = "\x1b[?2004l";
 constexpr char enter = '\r';  // what a terminal sends for Enter
-
-// The safety net of every wait for an event: far beyond what it takes on a loaded machine.
-constexpr int deadline_ms = 30 * 1000;
 
 std::string keys(std::initializer_list<std::string_view> pieces) {
     std::string all;
@@ -84,11 +82,11 @@ class LineEditor : public PseudoTerminal {
     // The program on a terminal as wide as `columns`, at its order's prompt.
     void start_at_the_order(const char* term = "xterm", unsigned short columns = 200) {
         ASSERT_NO_FATAL_FAILURE(start([term] { polynom_on(term); }, winsize{24, columns, 0, 0}));
-        ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
+        ASSERT_TRUE(await_text(order_prompt, 0)) << shown();
     }
     // Types `keys` once the editor has the terminal, which then hands each key on unechoed.
     void type_to_the_editor(std::string_view keys) {
-        ASSERT_TRUE(await([this] { return in_key_mode(); }, deadline_ms))
+        ASSERT_TRUE(await([this] { return in_key_mode(); }))
             << "the editor never took the terminal: " << shown();
         ASSERT_NO_FATAL_FAILURE(type(keys));
     }
@@ -96,14 +94,13 @@ class LineEditor : public PseudoTerminal {
     void enter_line(const std::string& line, std::string_view next) {
         const std::size_t from = screen().size();
         ASSERT_NO_FATAL_FAILURE(type_to_the_editor(line + enter));
-        ASSERT_TRUE(
-            await([&] { return screen().find(next, from) != std::string::npos; }, deadline_ms))
+        ASSERT_TRUE(await([&] { return screen().find(next, from) != std::string::npos; }))
             << "no " << next << " after " << shown();
     }
     // Types `line` and Enter at the order's prompt of a new run, and reads up to `next`.
     void enter_at_a_new_order(const std::string& line, std::string_view next) {
         ASSERT_NO_FATAL_FAILURE(restart([] { polynom_on("xterm"); }, winsize{24, 200, 0, 0}));
-        ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
+        ASSERT_TRUE(await_text(order_prompt, 0)) << shown();
         ASSERT_NO_FATAL_FAILURE(enter_line(line, next));
     }
     void expect_no_message() const {
@@ -218,7 +215,7 @@ TEST_F(LineEditor, CtrlDOnAnEmptyLineEndsTheInputAsWithoutTheEditor) {
     ASSERT_NO_FATAL_FAILURE(start_at_the_order());
     ASSERT_NO_FATAL_FAILURE(type_to_the_editor("5"));
     ASSERT_NO_FATAL_FAILURE(type(keys({backspace, "\x04"})));  // emptied first, then Ctrl-D
-    const int status = ended_within(deadline_ms);
+    const int status = ended_within(safety_net_ms);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
     // The prompt's line is left open, as the terminal leaves it: the message on a line of its own,
@@ -250,7 +247,7 @@ TEST_F(LineEditor, TheTerminalIsTakenBeforeThePromptIsDrawn) {
             taken_at_the_prompt = in_key_mode();
             return true;
         },
-        deadline_ms))
+        safety_net_ms))
         << shown();
     EXPECT_TRUE(taken_at_the_prompt) << "the prompt was drawn while the terminal echoed";
     EXPECT_EQ(shown().rfind(paste_on, 0), 0U) << "bracketed paste on first: " << shown();
@@ -259,17 +256,16 @@ TEST_F(LineEditor, TheTerminalIsTakenBeforeThePromptIsDrawn) {
 TEST_F(LineEditor, ARunTypedPlainlyShowsTheScreenOfTheTerminalAlone) {
     ASSERT_NO_FATAL_FAILURE(start_at_the_order());
     for (const ExampleStep& step : example_steps) {
-        ASSERT_TRUE(
-            await_text(std::string(step.prompt), shown().size() - step.prompt.size(), deadline_ms));
+        ASSERT_TRUE(await_text(std::string(step.prompt), shown().size() - step.prompt.size()));
         ASSERT_NO_FATAL_FAILURE(type_to_the_editor(std::string(step.answer) + enter));
     }
-    ASSERT_TRUE(await_text(wait_text, 0, deadline_ms)) << shown();
+    ASSERT_TRUE(await_text(wait_text, 0)) << shown();
     EXPECT_EQ(screen(), example_screen("\r\n") + std::string(wait_text));
     // The wait has the terminal as it was found, bracketed paste off, and so has the shell after.
-    ASSERT_TRUE(await([this] { return in_key_mode(); }, deadline_ms));
+    ASSERT_TRUE(await([this] { return in_key_mode(); }));
     EXPECT_TRUE(paste_is_off(shown())) << shown();
     ASSERT_NO_FATAL_FAILURE(type("k"));
-    const int status = ended_within(deadline_ms);
+    const int status = ended_within(safety_net_ms);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(paste_is_off(shown())) << shown();
@@ -284,10 +280,10 @@ TEST_F(LineEditor, APastedBlockIsReadLineByLineAndLooksAsTyped) {
     for (const bool bracketed : {false, true}) {
         SCOPED_TRACE(bracketed ? "pasted between the terminal's marks" : "typed at once");
         ASSERT_NO_FATAL_FAILURE(restart([] { polynom_on("xterm"); }, winsize{24, 200, 0, 0}));
-        ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
+        ASSERT_TRUE(await_text(order_prompt, 0)) << shown();
         ASSERT_NO_FATAL_FAILURE(
             type_to_the_editor(bracketed ? keys({paste_start, block, paste_end}) : block));
-        ASSERT_TRUE(await_text(wait_text, 0, deadline_ms)) << shown();
+        ASSERT_TRUE(await_text(wait_text, 0)) << shown();
         EXPECT_EQ(screen(), example_screen("\r\n") + std::string(wait_text));
     }
 }
@@ -339,8 +335,7 @@ TEST_F(LineEditor, AnOpenLineLongerThanAnyPromptIsShownAsItComes) {
     }
     const std::size_t from = shown().size();
     ASSERT_NO_FATAL_FAILURE(type(coefficients + enter));
-    ASSERT_TRUE(
-        await_text(std::string("Enter [ 0 ] = ") + std::string(order_prompt), from, deadline_ms))
+    ASSERT_TRUE(await_text(std::string("Enter [ 0 ] = ") + std::string(order_prompt), from))
         << shown().substr(shown().size() - std::min<std::size_t>(shown().size(), 400));
     std::size_t at = from;
     for (int power = 999; power >= 0; --power) {
@@ -357,9 +352,9 @@ TEST_F(LineEditor, WithoutATerminalToDrawOnTheKeysAreTheTerminalsOwn) {
     for (const char* term : {"dumb", "", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(term == nullptr ? "unset" : term);
         ASSERT_NO_FATAL_FAILURE(restart([term] { polynom_on(term); }));
-        ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
+        ASSERT_TRUE(await_text(order_prompt, 0)) << shown();
         ASSERT_NO_FATAL_FAILURE(type(keys({"3", left, "1\n"})));
-        ASSERT_TRUE(await_text(messages::lead(messages::not_whole), 0, deadline_ms)) << shown();
+        ASSERT_TRUE(await_text(messages::lead(messages::not_whole), 0)) << shown();
         EXPECT_EQ(shown().find(paste_on), std::string::npos) << shown();
     }
 }
@@ -369,7 +364,7 @@ TEST_F(LineEditor, AnyOtherTerminalIsEditedWithoutATerminalDescription) {
     for (const char* term : {"xterm-kitty", "foot", "no-such-terminal"}) {
         SCOPED_TRACE(term);
         ASSERT_NO_FATAL_FAILURE(restart([term] { polynom_on(term); }, winsize{24, 80, 0, 0}));
-        ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
+        ASSERT_TRUE(await_text(order_prompt, 0)) << shown();
         ASSERT_NO_FATAL_FAILURE(enter_line(keys({"3", left, "1"}), "Enter [ 13 ] = "));
         expect_no_message();
     }
@@ -388,7 +383,7 @@ TEST_F(LineEditor, InputOnOneTerminalAndOutputOnAnotherIsNotEdited) {
         polynom_on("xterm");  // the second terminal's master stays open in the program
     }));
     ASSERT_NO_FATAL_FAILURE(type(keys({"3", left, "1\n"})));
-    ASSERT_TRUE(await_text(messages::lead(messages::not_whole), 0, deadline_ms)) << shown();
+    ASSERT_TRUE(await_text(messages::lead(messages::not_whole), 0)) << shown();
     EXPECT_EQ(shown().find(paste_on), std::string::npos) << shown();
 }
 
@@ -407,7 +402,7 @@ TEST_F(LineEditor, ALineEndsWithTheBytesThatTheTerminalsOutputSettingsNeed) {
                 polynom_on("xterm");
             },
             winsize{24, 200, 0, 0}));
-        ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
+        ASSERT_TRUE(await_text(order_prompt, 0)) << shown();
         ASSERT_NO_FATAL_FAILURE(enter_line("3", "Enter [ 3 ] = "));
         EXPECT_NE(screen().find(std::string(order_prompt) + "3\r\nEnter [ 3 ] = "),
                   std::string::npos)
@@ -424,7 +419,7 @@ TEST_F(LineEditor, ATerminalLeftNonBlockingIsReadAsAnyOther) {
             polynom_on("xterm");
         },
         winsize{24, 200, 0, 0}));
-    ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
+    ASSERT_TRUE(await_text(order_prompt, 0)) << shown();
     ASSERT_NO_FATAL_FAILURE(enter_line(keys({"3", left, "1"}), "Enter [ 13 ] = "));
     ASSERT_NO_FATAL_FAILURE(enter_line("1 1 1 1 1 1 1 1 1 1 1 1 1 1", order_prompt));
     expect_no_message();
@@ -434,19 +429,19 @@ TEST_F(LineEditor, AResizeDrawsTheLineAtOnceAndOnceAndAContinueAloneDrawsNothing
     ASSERT_NO_FATAL_FAILURE(start_at_the_order("xterm", 80));
     ASSERT_NO_FATAL_FAILURE(type_to_the_editor("2"));
     const std::string line = std::string(order_prompt) + "2";
-    ASSERT_TRUE(await_text(line, 0, deadline_ms)) << shown();
+    ASSERT_TRUE(await_text(line, 0)) << shown();
     // Drawn again on the resize itself, before any key.
     std::size_t from = shown().size();
     ASSERT_NO_FATAL_FAILURE(resize(24, 60));
-    ASSERT_TRUE(await_text(line, from, deadline_ms)) << "not drawn on the resize: " << shown();
+    ASSERT_TRUE(await_text(line, from)) << "not drawn on the resize: " << shown();
     ASSERT_NO_FATAL_FAILURE(type("3"));
-    ASSERT_TRUE(await_text("3", from + line.size(), deadline_ms)) << shown();
+    ASSERT_TRUE(await_text("3", from + line.size())) << shown();
     EXPECT_EQ(count_of(std::string_view(shown()).substr(from), order_prompt), 1U) << shown();
     // A continue that no stop came before draws nothing.
     from = shown().size();
     ASSERT_EQ(kill(pid(), SIGCONT), 0);
     ASSERT_NO_FATAL_FAILURE(type("4"));
-    ASSERT_TRUE(await_text("4", from, deadline_ms)) << shown();
+    ASSERT_TRUE(await_text("4", from)) << shown();
     EXPECT_EQ(count_of(std::string_view(shown()).substr(from), order_prompt), 0U) << shown();
     ASSERT_NO_FATAL_FAILURE(enter_line("", "Enter [ 234 ] = "));
     expect_no_message();
@@ -455,28 +450,26 @@ TEST_F(LineEditor, AResizeDrawsTheLineAtOnceAndOnceAndAContinueAloneDrawsNothing
 TEST_F(LineEditor, CtrlZAndFgComeBackToTheLineAsItWas) {
     ASSERT_NO_FATAL_FAILURE(
         start([] { run_as_a_job([] { polynom_on("xterm"); }); }, winsize{24, 200, 0, 0}));
-    ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
+    ASSERT_TRUE(await_text(order_prompt, 0)) << shown();
     std::string line = "12";
     ASSERT_NO_FATAL_FAILURE(type_to_the_editor(line));
-    ASSERT_TRUE(await_text(std::string(order_prompt) + line, 0, deadline_ms)) << shown();
+    ASSERT_TRUE(await_text(std::string(order_prompt) + line, 0)) << shown();
     // Twice: the first stop must leave the handling of the next as it found it.
     for (const char* more : {"3", "4"}) {
         SCOPED_TRACE(more);
         const std::size_t editing_at = shown().size();
         ASSERT_NO_FATAL_FAILURE(type("\x1a"));  // Ctrl-Z, as the terminal turns it into SIGTSTP
-        ASSERT_TRUE(await_text("[stopped]", editing_at, deadline_ms)) << shown();
+        ASSERT_TRUE(await_text("[stopped]", editing_at)) << shown();
         expect_settings_restored();
         EXPECT_TRUE(paste_is_off(shown())) << shown();
         const std::size_t stopped_at = shown().size();
         ASSERT_NO_FATAL_FAILURE(type("fg\n"));
         // The prompt and the line drawn again, once, the line still open for more.
         const std::string drawn = std::string(order_prompt) + line;
-        ASSERT_TRUE(await_text(drawn, stopped_at, deadline_ms))
-            << "not the line after fg: " << shown();
+        ASSERT_TRUE(await_text(drawn, stopped_at)) << "not the line after fg: " << shown();
         ASSERT_NO_FATAL_FAILURE(type_to_the_editor(more));
         line += more;
-        ASSERT_TRUE(await_text(more, shown().find(drawn, stopped_at) + drawn.size(), deadline_ms))
-            << shown();
+        ASSERT_TRUE(await_text(more, shown().find(drawn, stopped_at) + drawn.size())) << shown();
         EXPECT_EQ(count_of(std::string_view(shown()).substr(stopped_at), order_prompt), 1U)
             << shown();
     }
@@ -506,15 +499,15 @@ TEST_F(LineEditor, ASignalThatEndsTheRunPutsTheTerminalBackFirst) {
                 polynom_on("xterm");
             },
             winsize{24, 200, 0, 0}));
-        ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
+        ASSERT_TRUE(await_text(order_prompt, 0)) << shown();
         ASSERT_NO_FATAL_FAILURE(type_to_the_editor("12"));
-        ASSERT_TRUE(await_text(std::string(order_prompt) + "12", 0, deadline_ms));
+        ASSERT_TRUE(await_text(std::string(order_prompt) + "12", 0));
         if (c.key != nullptr) {
             ASSERT_NO_FATAL_FAILURE(type(c.key));
         } else {
             ASSERT_EQ(kill(pid(), c.signal_number), 0);
         }
-        const int status = ended_within(deadline_ms);
+        const int status = ended_within(safety_net_ms);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), c.signal_number);
         expect_settings_restored();
@@ -529,10 +522,10 @@ TEST_F(LineEditor, ASignalThatTheParentIgnoresStaysIgnored) {
             polynom_on("xterm");
         },
         winsize{24, 200, 0, 0}));
-    ASSERT_TRUE(await_text(order_prompt, 0, deadline_ms)) << shown();
+    ASSERT_TRUE(await_text(order_prompt, 0)) << shown();
     ASSERT_NO_FATAL_FAILURE(type_to_the_editor("1"));
     // Read before Ctrl-C, which drops what the terminal holds unread.
-    ASSERT_TRUE(await_text(std::string(order_prompt) + "1", 0, deadline_ms)) << shown();
+    ASSERT_TRUE(await_text(std::string(order_prompt) + "1", 0)) << shown();
     ASSERT_NO_FATAL_FAILURE(type("\x03"));  // Ctrl-C: ignored, and not a key either
     ASSERT_NO_FATAL_FAILURE(enter_line("2", "Enter [ 12 ] = "));
     expect_no_message();
@@ -545,21 +538,25 @@ class LineEditorShortOfMemory : public LineEditor {
     // The status of a run of the worked example typed at the editor, with `kib` KiB of address
     // space: a shell's (128 + the signal's number for one that ended it), or 127 where the loader
     // could not even load the program.
-    int run_under(int kib) {
+    // With `traced`, the loader's trace of the libraries is shown on the terminal too.
+    int run_under(int kib, bool traced = false) {
         restart(
-            [kib] {
+            [kib, traced] {
                 const rlimit limit{static_cast<rlim_t>(kib) << 10, static_cast<rlim_t>(kib) << 10};
                 setrlimit(RLIMIT_AS, &limit);
+                if (traced) {
+                    setenv("LD_DEBUG", "libs", 1);
+                }
                 polynom_on("xterm");
             },
             winsize{24, 200, 0, 0});
-        if (await_text(order_prompt, 0, deadline_ms)) {
+        if (await_text(order_prompt, 0)) {
             type(example_input_typed());
-            if (await_text(wait_text, 0, deadline_ms) && await([this] { return in_key_mode(); })) {
+            if (await_text(wait_text, 0) && await([this] { return in_key_mode(); })) {
                 type("k");
             }
         }
-        const int status = ended_within(deadline_ms);
+        const int status = ended_within(safety_net_ms);
         EXPECT_NE(status, -1) << kib << " KiB: the run did not end: " << shown();
         return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
     }
@@ -575,6 +572,10 @@ class LineEditorShortOfMemory : public LineEditor {
     int expect_an_ending(int kib) {
         const int status = run_under(kib);
         SCOPED_TRACE(std::to_string(kib) + " KiB");
+        if (status == 128 + SIGSEGV && run_under(kib, true) == status &&
+            crashed_in_the_loader(shown())) {
+            return 127;  // the loader's crash, before anything of the program's ran
+        }
         EXPECT_TRUE(status == 0 || status == 3 || status == 127) << status << ": " << shown();
         if (status == 3) {
             EXPECT_NE(screen().find("polynom: not enough memory"), std::string::npos) << shown();
@@ -586,7 +587,7 @@ class LineEditorShortOfMemory : public LineEditor {
 TEST_F(LineEditorShortOfMemory, EveryLimitAroundTheStartEndsWithAStatusNeverASignal) {
     // The least limit (in 4 KiB steps) at which a run does what `enough` says, found in steps of
     // 512 KiB, then of 64 KiB, then of 4 KiB.
-    const auto least = [this](int from, const std::function<bool(int)>& enough) {
+    const auto least = [](int from, const std::function<bool(int)>& enough) {
         int kib = from;
         for (const int step : {512, 64, 4}) {
             while (kib <= 65536 && !enough(kib)) {

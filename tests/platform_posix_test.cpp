@@ -112,7 +112,7 @@ pid_t start_on(int in, int out, int err) {
 // Reads `fd` to its end; after each read of `chunk` bytes at most, waits `pause_us`. Gives up,
 // with what it has, once nothing has come for `silence_ms`.
 std::string read_to_the_end(int fd, std::size_t chunk = 4096, int pause_us = 0,
-                            int silence_ms = 10 * 1000) {
+                            int silence_ms = safety_net_ms) {
     std::string all;
     std::string buffer(chunk, '\0');
     for (;;) {
@@ -230,7 +230,7 @@ TEST(NonBlockingDescriptor, EachPromptComesAtOnceAfterTheAnswerBeforeIt) {
     std::size_t from = 0;
     for (const ExampleStep& step : example_steps) {
         SCOPED_TRACE(step.prompt);
-        const bool prompted = read_until(output.read_end(), out, step.prompt, from, 5000);
+        const bool prompted = read_until(output.read_end(), out, step.prompt, from, safety_net_ms);
         if (!prompted) {
             kill(child, SIGKILL);
         }
@@ -350,6 +350,13 @@ INSTANTIATE_TEST_SUITE_P(NonBlockingDescriptor, OutputToASlowReader,
 
 class Terminal : public PseudoTerminal {
   protected:
+    // Reads the screen until the program waits for what is typed, asleep in its read: the line
+    // editor draws its prompt before it sets the terminal up for itself, and typing that came
+    // between would be echoed by the terminal and by the editor too, or, a Ctrl-D, be lost.
+    bool await_the_read() {
+        return await([this] { return asleep(pid()); });
+    }
+
     // Answers each prompt of the worked example once it is on the screen and nothing more is, as
     // a user would, up to the wait.
     void answer_each_prompt_to_the_wait() {
@@ -359,6 +366,7 @@ class Terminal : public PseudoTerminal {
             ASSERT_TRUE(await_text(transcript)) << "no prompt " << step.prompt << " in " << shown();
             EXPECT_EQ(ended_within(50), -1);
             EXPECT_EQ(shown(), transcript) << "more than the prompt before the answer";
+            ASSERT_TRUE(await_the_read()) << shown();
             ASSERT_NO_FATAL_FAILURE(type(std::string(step.answer) + "\n"));
             transcript += std::string(step.answer) + "\r\n";
         }
@@ -371,19 +379,19 @@ class Terminal : public PseudoTerminal {
         ASSERT_TRUE(await_text(wait_text)) << shown();
     }
 
-    // Types `key` at the wait, in the pieces given, each `apart_us` after the one before: the
-    // program ends with status 0, the terminal as it was.
-    void expect_the_key_to_end_the_wait(std::initializer_list<std::string_view> pieces,
-                                        int apart_us = 0) {
+    // Types `key` at the wait, in the pieces given, each once the program has read the one
+    // before: the program ends with status 0, the terminal as it was.
+    void expect_the_key_to_end_the_wait(std::initializer_list<std::string_view> pieces) {
         bool first = true;
         for (const std::string_view piece : pieces) {
             if (!first) {
-                usleep(static_cast<useconds_t>(apart_us));
+                ASSERT_TRUE(until([this] { return unread_input() == 0; }))
+                    << "the program did not read the key's first bytes";
             }
             first = false;
             ASSERT_NO_FATAL_FAILURE(type(piece));
         }
-        const int status = ended_within(5000);
+        const int status = ended_within(safety_net_ms);
         ASSERT_TRUE(WIFEXITED(status)) << "the key did not end the wait: " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
         expect_settings_restored();
@@ -406,23 +414,20 @@ TEST_F(Terminal, DialogueLooksAsTypedAndWaitsForOneKeyWithoutEcho) {
 }
 
 TEST_F(Terminal, KeysThatSendSequencesCountAsOneAndLeaveNothingBehind) {
-    // Up arrow, F5, e acute; and the up arrow again, its ESC first and the rest a moment later,
-    // as a terminal across a slow connection sends it: what follows within the moment belongs
-    // to the key.
-    const struct {
-        std::initializer_list<std::string_view> pieces;
-        int apart_us;
-    } keys[] = {
-        {{"\x1b[A"}, 0},
-        {{"\x1b[15~"}, 0},
-        {{"\xc3\xa9"}, 0},
-        {{"\x1b", "[A"}, 5000},
+    // Up arrow, F5, e acute; and the up arrow again, its ESC first and the rest once the
+    // program has read the ESC, as a terminal across a slow connection sends it: what follows
+    // within a moment belongs to the key.
+    const std::initializer_list<std::string_view> keys[] = {
+        {"\x1b[A"},
+        {"\x1b[15~"},
+        {"\xc3\xa9"},
+        {"\x1b", "[A"},
     };
-    for (const auto& key : keys) {
-        SCOPED_TRACE(testing::PrintToString(std::vector<std::string_view>(key.pieces)));
+    for (const auto& pieces : keys) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string_view>(pieces)));
         ASSERT_NO_FATAL_FAILURE(restart(polynom_alone));
         ASSERT_NO_FATAL_FAILURE(answer_each_prompt_to_the_wait());
-        ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait(key.pieces, key.apart_us));
+        ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait(pieces));
         EXPECT_EQ(left_behind(), "");
     }
 }
@@ -471,9 +476,10 @@ TEST_F(Terminal, AMessageStartsALineOfItsOwnOnlyWhereThePromptsLineIsOpen) {
         SCOPED_TRACE(c.typed);
         ASSERT_NO_FATAL_FAILURE(restart(polynom_alone));
         ASSERT_TRUE(await_text(order_prompt)) << shown();
+        ASSERT_TRUE(await_the_read()) << shown();
         ASSERT_NO_FATAL_FAILURE(type(c.typed));
         const std::string screen = std::string(order_prompt) + c.screen;
-        EXPECT_TRUE(await_text(screen, 0, 2000)) << shown();
+        EXPECT_TRUE(await_text(screen)) << shown();
         EXPECT_EQ(shown(), screen);
     }
 }
@@ -532,7 +538,7 @@ TEST_F(Terminal, SignalDuringTheWaitRestoresTheSettings) {
         } else {
             kill(pid(), sig);
         }
-        const int status = ended_within(5000);
+        const int status = ended_within(safety_net_ms);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), sig);
         expect_settings_restored();
@@ -559,7 +565,7 @@ TEST_F(Terminal, InputFromAFileEndsWithoutAWaitThoughTheOutputIsTheTerminal) {
         }
         polynom_alone();
     }));
-    const int status = ended_within(5000);
+    const int status = ended_within(safety_net_ms);
     ASSERT_TRUE(WIFEXITED(status)) << "it waited with nobody to press a key: " << status << "\n"
                                    << shown();
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -649,16 +655,13 @@ TEST_F(Terminal, FgAtTheWaitWithTheOutputFullLosesTheWaitTextButNotTheWait) {
     // Nothing is read from the terminal from here until the key, so the stand-in fills it.
     ASSERT_NO_FATAL_FAILURE(type("fg\n"));
     // Continued, the program sets the key mode again, then writes the wait text, which the full
-    // output turns away.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!in_key_mode() && std::chrono::steady_clock::now() < deadline) {
-        usleep(10 * 1000);
-    }
-    ASSERT_TRUE(in_key_mode()) << "the key mode did not come back after fg";
-    usleep(500 * 1000);  // for the write to be made, and turned away
+    // output turns away, and waits for the key, asleep: only then is the key typed, and the
+    // terminal read again.
+    ASSERT_TRUE(until([this] { return in_key_mode() && asleep(foreground()); }))
+        << "the key mode did not come back after fg, or the program did not wait for the key";
     ASSERT_NO_FATAL_FAILURE(type("k"));
     // Read again, the output takes the program's last line.
-    const int status = ended_within(10 * 1000);
+    const int status = ended_within(safety_net_ms);
     ASSERT_TRUE(WIFEXITED(status)) << "the key did not end the wait: " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     expect_settings_restored();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,14 +16,23 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// How long a test waits for what usually comes in a moment (a screen, a mode, a process's end):
+// only a safety net, long enough for a machine twenty times slower and busy, that ends a run gone
+// wrong but never decides one.
+constexpr int safety_net_ms = 30 * 1000;
 
 // `text` as a terminal shows it, which writes each LF as CR LF (ONLCR).
 inline std::string on_screen(std::string_view text) {
@@ -100,7 +110,8 @@ class PseudoTerminal : public testing::Test {
             FAIL() << std::strerror(parent_errno);
         }
         // The test's own hold on the terminal keeps unread input there after the program ends.
-        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        // Non-blocking, so that a mark written on a full terminal waits for nothing (drain).
+        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (slave_ < 0) {
             release();
             FAIL() << std::strerror(errno);
@@ -126,7 +137,7 @@ class PseudoTerminal : public testing::Test {
             close(master_);
         }
         pid_ = master_ = slave_ = -1;
-        ended_ = false;
+        ended_ = drained_ = false;
         status_ = 0;
         shown_.clear();
     }
@@ -161,27 +172,22 @@ class PseudoTerminal : public testing::Test {
     // Adds what the program has written within `ms` milliseconds to shown(); false once the
     // terminal is closed.
     bool take_output(int ms) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) {
-            return true;
+        std::string piece;
+        const bool open = read_output(piece, ms);
+        shown_ += piece;
+        if (!piece.empty()) {
+            on_shown(piece);
         }
-        char buffer[4096];
-        const ssize_t got = read(master_, buffer, sizeof buffer);
-        if (got <= 0) {
-            return false;
-        }
-        shown_.append(buffer, static_cast<std::size_t>(got));
-        on_shown(std::string_view(buffer, static_cast<std::size_t>(got)));
-        return true;
+        return open;
     }
 
     // Reads what the program shows until `done` holds; false after `ms` milliseconds without
-    // it, or once the program has ended without it.
-    bool await(const std::function<bool()>& done, int ms = 10 * 1000) {
+    // it, or once the program has ended and all that it showed has been read without it.
+    bool await(const std::function<bool()>& done, int ms = safety_net_ms) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
             if (reaped()) {  // it will show nothing more: it did not start, or the run ended
-                take_output(100);
+                drain();
                 return done();
             }
             if (std::chrono::steady_clock::now() > deadline || !take_output(50)) {
@@ -191,16 +197,17 @@ class PseudoTerminal : public testing::Test {
         return true;
     }
     // Reads until `what` has been shown, at the byte `from` of shown() or after.
-    bool await_text(std::string_view what, std::size_t from = 0, int ms = 10 * 1000) {
+    bool await_text(std::string_view what, std::size_t from = 0, int ms = safety_net_ms) {
         return await([&] { return shown_.find(what, from) != std::string::npos; }, ms);
     }
 
-    // The wait status, or -1 if the program is still running after `ms` milliseconds.
+    // The wait status, or -1 if the program is still running after `ms` milliseconds. Once it
+    // has ended, shown() holds all that it and its session wrote.
     int ended_within(int ms) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         do {
             if (reaped()) {
-                take_output(100);  // its last words
+                drain();  // its last words
                 return status_;
             }
             take_output(10);
@@ -214,6 +221,48 @@ class PseudoTerminal : public testing::Test {
             ended_ = true;
         }
         return ended_;
+    }
+
+    // Waits, reading nothing of the terminal, until `holds` does; false after `ms` milliseconds
+    // without it.
+    static bool until(const std::function<bool()>& holds, int ms = safety_net_ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!holds()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            usleep(1000);
+        }
+        return true;
+    }
+
+    // Whether the process `pid` is asleep (waiting for a call to return, such as a poll), as
+    // /proc tells on Linux; elsewhere, and for a process that /proc does not show, taken to be.
+    static bool asleep(pid_t pid) {
+#if defined(__linux__)
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            return true;
+        }
+        const std::size_t name_end = line.rfind(')');
+        return name_end != std::string::npos && line.compare(name_end, 4, ") S ") == 0;
+#else
+        static_cast<void>(pid);
+        return true;
+#endif
+    }
+
+    // How many bytes typed the program has not read yet.
+    [[nodiscard]] int unread_input() const {
+        int count = 0;
+        EXPECT_EQ(ioctl(slave_, TIOCINQ, &count), 0) << std::strerror(errno);
+        return count;
+    }
+
+    // The terminal's foreground process group: a job-control shell's job while it runs.
+    [[nodiscard]] pid_t foreground() const {
+        return tcgetpgrp(master_);
     }
 
     // The terminal's settings now, as the program has left them or set them.
@@ -250,21 +299,120 @@ class PseudoTerminal : public testing::Test {
     }
 
     // Everything the program has shown so far, as it wrote it.
-    [[nodiscard]] const std::string& shown() const { return shown_; }
+    [[nodiscard]] const std::string& shown() const {
+        return shown_;
+    }
 
     // The program's process, the leader of its process group; -1 before it is started.
-    [[nodiscard]] pid_t pid() const { return pid_; }
+    [[nodiscard]] pid_t pid() const {
+        return pid_;
+    }
 
   private:
     // Each new piece of what the program shows, for a test that follows the screen as it goes.
     virtual void on_shown(std::string_view /*piece*/) {}
+
+    // Adds to `into` what the terminal holds for its reader within `ms` milliseconds; false once
+    // the terminal is closed.
+    bool read_output(std::string& into, int ms) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) {
+            return true;
+        }
+        char buffer[4096];
+        const ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            return true;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        into.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    // Whether a process of the program's session is still running, after the program itself
+    // ended: under Wine, the console that draws on the terminal ends after the program. Where
+    // the system does not tell, none is taken to be.
+    [[nodiscard]] bool session_lives() const {
+#if defined(__linux__)
+        DIR* processes = opendir("/proc");
+        if (processes == nullptr) {
+            return false;
+        }
+        bool lives = false;
+        while (const dirent* entry = readdir(processes)) {
+            if (std::isdigit(static_cast<unsigned char>(entry->d_name[0])) == 0) {
+                continue;
+            }
+            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t name_end = line.rfind(')');  // the name may hold blanks
+            if (name_end == std::string::npos) {
+                continue;
+            }
+            std::istringstream fields(line.substr(name_end + 1));
+            char state = 0;
+            long parent = 0;
+            long group = 0;
+            long session = 0;
+            if (fields >> state >> parent >> group >> session && session == pid_ && state != 'Z' &&
+                state != 'X') {
+                lives = true;
+                break;
+            }
+        }
+        closedir(processes);
+        return lives;
+#else
+        return false;
+#endif
+    }
+
+    // Once the program has ended: reads all that its session wrote on the terminal. When no
+    // process of it is left, a mark written on the terminal here comes after all of that: what
+    // comes before the mark is the rest of the screen.
+    void drain() {
+        if (drained_) {
+            return;
+        }
+        drained_ = true;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(safety_net_ms);
+        const auto in_time = [&] { return std::chrono::steady_clock::now() < deadline; };
+        std::string rest;
+        bool open = true;
+        while (open && session_lives() && in_time()) {
+            open = read_output(rest, 20);
+        }
+        constexpr std::string_view mark = "\x1b]polynom test: all read\x07";
+        std::size_t put = 0;
+        std::size_t at = std::string::npos;
+        while (open && in_time()) {
+            if (put < mark.size()) {  // a full terminal takes it in parts, as it is read
+                const ssize_t n = write(slave_, mark.data() + put, mark.size() - put);
+                put += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+            }
+            if (put == mark.size() && (at = rest.find(mark)) != std::string::npos) {
+                rest.erase(at, mark.size());
+                break;
+            }
+            open = read_output(rest, 20);
+        }
+        shown_ += rest;
+        if (!rest.empty()) {
+            on_shown(rest);
+        }
+    }
 
     pid_t pid_ = -1;
     int status_ = 0;  // the wait status, once ended_
     int master_ = -1;
     int slave_ = -1;
     bool ended_ = false;
-    termios before_{};  // the terminal's settings before the program ran
+    bool drained_ = false;  // all that the run wrote has been read
+    termios before_{};      // the terminal's settings before the program ran
     std::string shown_;
 };
 
