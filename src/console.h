@@ -1,5 +1,5 @@
 // Console: where the dialogue reads, writes and reports bad input. The process's own is
-// standard_console() (standard_console.h); the tests make theirs of string streams.
+// standard_console() (process_streams.h); the tests make theirs of string streams.
 #ifndef POLYNOM_CONSOLE_H
 #define POLYNOM_CONSOLE_H
 

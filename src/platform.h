@@ -1,8 +1,10 @@
 // The platform: what each system supplies under the console, declared once and defined in one
 // file for each, of which the build takes the one that fits: platform_posix.cpp for a POSIX
-// terminal, platform_windows.cpp for a Windows console. It needs nothing of the program. Nothing
-// else knows which system it runs on; what the portable code assumes of the systems, the sizes
-// of their memory pages, is stated here.
+// terminal, platform_windows.cpp for a Windows console. It needs nothing of the program. Besides
+// them, only the line editor's drivers (line_editor_posix.cpp, through posix_io.h as the POSIX
+// platform, and line_editor_windows.cpp) and --help's pointer to the manual in main.cpp know
+// which system they run on; what the portable code assumes of the systems, the sizes of their
+// memory pages, is stated here.
 #ifndef POLYNOM_PLATFORM_H
 #define POLYNOM_PLATFORM_H
 

@@ -37,6 +37,11 @@ output_failed output_failure() {
                                                      : failure("cannot write standard output")};
 }
 
+// A read of standard input has failed, as errno tells.
+input_failed input_failure() {
+    return input_failed{failure("cannot read standard input")};
+}
+
 // The one owner of the terminal's open line, standard input and output both: the output's
 // bytes go through it, and the input's. Where the line editor is wanted (decided once), the text
 // written after the last line end, the open line, is held back: the editor draws it as its
@@ -74,7 +79,7 @@ class StandardStreams : public ByteSource, public ByteSink {
             show();
             const long got = platform::read_some(data, size);
             if (got < 0) {
-                throw input_failed(failure("cannot read standard input"));
+                throw input_failure();
             }
             return static_cast<std::size_t>(got);
         }
@@ -145,7 +150,7 @@ class StandardStreams : public ByteSource, public ByteSink {
             case line_editor::Read::ended:
                 return false;
             case line_editor::Read::failed:
-                throw input_failed(failure("cannot read standard input"));
+                throw input_failure();
             default:
                 throw output_failure();
         }
