@@ -128,10 +128,11 @@ Event Editor::take(std::string_view typed, std::string& screen) {
     } catch (...) {
         // As before the call: the same bytes can be given again.
         if (saved) {
-            text_.swap(saved->text);
-            cut_.swap(saved->cut);
-            browsing_ = saved->browsing;
-            typed_.swap(saved->typed);
+            Saved& back = *saved;  // cppcheck sees no use of a member read through the optional
+            text_.swap(back.text);
+            cut_.swap(back.cut);
+            browsing_ = back.browsing;
+            typed_.swap(back.typed);
         } else {
             text_.resize(length);
         }

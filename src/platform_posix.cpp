@@ -25,8 +25,8 @@
 
 namespace {
 
-using posix_io::retry;
 using posix_io::poll_retried;
+using posix_io::retry;
 
 // Standard error without a buffer, each message's line handed to write(2) through the same retry
 // as the output's writes: std::cerr's stdio would drop the line, and every one after it, where a

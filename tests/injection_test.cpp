@@ -566,9 +566,7 @@ class WaitWithACallFailed : public PseudoTerminal, public testing::WithParamInte
         }
         // The typing comes once the program waits for it after the prompt, asleep in its read, or
         // once the run has ended without it.
-        await([this] {
-            return shown().find(order_prompt) != std::string::npos && asleep(pid());
-        });
+        await([this] { return shown().find(order_prompt) != std::string::npos && asleep(pid()); });
         if (!reaped()) {
             type(example_input);
             // The key once the program waits for it, asleep: a wait that fails ends the run
