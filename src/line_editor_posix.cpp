@@ -51,7 +51,8 @@ int wake_write = -1;
 void wake() {
     if (wake_write >= 0) {
         const char byte = 0;
-        static_cast<void>(::write(wake_write, &byte, 1));  // a full pipe wakes the loop already
+        const ssize_t put = ::write(wake_write, &byte, 1);
+        static_cast<void>(put);  // a full pipe wakes the loop already
     }
 }
 
