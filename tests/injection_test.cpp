@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "injection_protocol.h"
 #include "messages.h"
 #include "pseudo_terminal.h"
 #include "scratch_directory.h"
@@ -38,41 +39,41 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // What a run may be given: the kind of call to fail, which one, and how.
 
-enum class Kind { read, write, poll, alloc };
+enum class Kind {
+    read = injection::read_call,
+    write = injection::write_call,
+    poll = injection::poll_call,
+    alloc = injection::alloc_call
+};
 
 const char* name_of(Kind kind) {
-    switch (kind) {
-        case Kind::read:
-            return "read";
-        case Kind::write:
-            return "write";
-        case Kind::poll:
-            return "poll";
-        case Kind::alloc:
-            break;
-    }
-    return "alloc";
+    return injection::call_names[static_cast<int>(kind)];
 }
+
+namespace failure = injection::failure;
 
 // The failures that each kind of call is given in turn.
 std::vector<std::string> failures_of(Kind kind) {
     switch (kind) {
         case Kind::read:
-            return {"EINTR", "EAGAIN", "busy", "short", "EIO"};
+            return {failure::eintr, failure::eagain, failure::busy, failure::short_count,
+                    failure::eio};
         case Kind::write:
-            return {"EINTR", "EAGAIN", "busy", "short", "EIO", "ENOSPC"};
+            return {failure::eintr,       failure::eagain, failure::busy,
+                    failure::short_count, failure::eio,    failure::enospc};
         case Kind::poll:
-            return {"EINTR", "ENOMEM"};
+            return {failure::eintr, failure::enomem};
         case Kind::alloc:
             break;
     }
-    return {"ENOMEM", "exhausted"};
+    return {failure::enomem, failure::exhausted};
 }
 
 // Whether the program must carry on as if the call had not failed: "busy" is EAGAIN, and then
 // EAGAIN of the poll that waits for the descriptor, which is tried again as an EINTR.
-bool passing(const std::string& failure) {
-    return failure == "EINTR" || failure == "EAGAIN" || failure == "busy" || failure == "short";
+bool passing(const std::string& failed) {
+    return failed == failure::eintr || failed == failure::eagain || failed == failure::busy ||
+           failed == failure::short_count;
 }
 
 struct Injection {
@@ -88,15 +89,15 @@ std::vector<std::pair<std::string, std::string>> environment(const Injection& in
                                                              const std::string& counts) {
     std::vector<std::pair<std::string, std::string>> vars = {{"LD_PRELOAD", POLYNOM_INJECT}};
     if (!counts.empty()) {
-        vars.emplace_back("POLYNOM_INJECT_COUNTS", counts);
+        vars.emplace_back(injection::counts_variable, counts);
     }
     if (injection.at != 0) {
-        vars.emplace_back("POLYNOM_INJECT_CALL", name_of(injection.kind));
-        vars.emplace_back("POLYNOM_INJECT_AT", std::to_string(injection.at));
-        vars.emplace_back("POLYNOM_INJECT_FAILURE", injection.failure);
+        vars.emplace_back(injection::call_variable, name_of(injection.kind));
+        vars.emplace_back(injection::at_variable, std::to_string(injection.at));
+        vars.emplace_back(injection::failure_variable, injection.failure);
     }
     if (injection.runtime_short) {
-        vars.emplace_back("POLYNOM_INJECT_RUNTIME_SHORT", "1");
+        vars.emplace_back(injection::runtime_short_variable, "1");
     }
     return vars;
 }
@@ -136,14 +137,40 @@ struct Counts {
     }
 };
 
+// The counts line's fields found by their labels; a field missing, or one twice, fails the test.
 Counts read_counts(const std::string& path) {
-    std::istringstream text(slurp(path));
+    const std::string line = slurp(path);
+    std::istringstream text(line);
+    std::string fields[injection::counts_fields];
+    bool found[injection::counts_fields] = {};
+    std::string label;
+    std::string value;
+    while (text >> label >> value) {
+        const auto* const known = std::find(std::begin(injection::counts_labels),
+                                            std::end(injection::counts_labels), label);
+        if (known == std::end(injection::counts_labels)) {
+            ADD_FAILURE() << "an unknown field " << label << " in " << path << ": " << line;
+            continue;
+        }
+        const auto field = known - std::begin(injection::counts_labels);
+        EXPECT_FALSE(found[field]) << label << " twice in " << path << ": " << line;
+        found[field] = true;
+        fields[field] = value;
+    }
+    for (int field = 0; field < injection::counts_fields; ++field) {
+        EXPECT_TRUE(found[field]) << "no " << injection::counts_labels[field] << " in " << path
+                                  << ": " << line;
+    }
+    const auto number = [&](injection::CountsField field) {
+        return std::strtoul(fields[field].c_str(), nullptr, 10);
+    };
     Counts c;
-    std::string word;
-    unsigned long before = 0;
-    text >> word >> c.read >> word >> c.write >> word >> c.poll >> word >> c.alloc >> word >>
-        before >> word >> c.runtime >> word >> c.write_fds;
-    EXPECT_TRUE(text) << "no counts in " << path << ": " << slurp(path);
+    c.read = number(injection::read_field);
+    c.write = number(injection::write_field);
+    c.poll = number(injection::poll_field);
+    c.alloc = number(injection::alloc_field);
+    c.runtime = number(injection::runtime_field);
+    c.write_fds = fields[injection::fds_field] == "-" ? "" : fields[injection::fds_field];
     return c;
 }
 
@@ -181,8 +208,8 @@ struct Ending {
 };
 
 Ending ending_of(const Injection& injection, char write_fd) {
-    const std::string& failure = injection.failure;
-    if (injection.kind == Kind::poll || passing(failure)) {
+    const std::string& failed = injection.failure;
+    if (injection.kind == Kind::poll || passing(failed)) {
         return {};
     }
     if (injection.kind == Kind::alloc) {
@@ -190,7 +217,7 @@ Ending ending_of(const Injection& injection, char write_fd) {
                 {messages::line(messages::no_memory_to_start),
                  messages::line(messages::no_memory_for_coefficients)}};
     }
-    const std::string reason = std::strerror(failure == "EIO" ? EIO : ENOSPC);
+    const std::string reason = std::strerror(failed == failure::eio ? EIO : ENOSPC);
     if (injection.kind == Kind::read) {
         return {1, {messages::line(messages::cannot_read, reason)}};
     }
@@ -415,10 +442,10 @@ TEST_P(EveryCallFailedInTurn, EndsAsTheManualSays) {
     }
     const unsigned long n = whole.counts.of(c.kind);
     ASSERT_GT(n, 0U) << "the run made no " << name_of(c.kind);
-    for (const std::string& failure : failures_of(c.kind)) {
+    for (const std::string& failed : failures_of(c.kind)) {
         for (unsigned long k = 1; k <= n; ++k) {
-            const Injection injection{c.kind, k, failure};
-            SCOPED_TRACE(failure + " at " + name_of(c.kind) + " " + std::to_string(k) + " of " +
+            const Injection injection{c.kind, k, failed};
+            SCOPED_TRACE(failed + " at " + name_of(c.kind) + " " + std::to_string(k) + " of " +
                          std::to_string(n));
             const Outcome r = run_injected(dir, input, c.run.feed, injection, "");
             expect_outcome(r, whole.outcome, injection, whole.counts);
@@ -463,14 +490,15 @@ TEST(Injection, EachMessageLostAloneAndEveryLaterOneWritten) {
                                      messages::line(messages::input_ended));
     const std::string& fds = whole.counts.write_fds;
     ASSERT_EQ(std::count(fds.begin(), fds.end(), '2'), 4) << fds;
-    for (const char* failure :
-         {"EINTR", "EAGAIN", "busy", "short", "EIO", "ENOSPC", "zero", "stuck"}) {
+    for (const char* failed :
+         {failure::eintr, failure::eagain, failure::busy, failure::short_count, failure::eio,
+          failure::enospc, failure::zero_count, failure::stuck}) {
         for (unsigned long k = 1; k <= fds.size(); ++k) {
             if (fds[k - 1] != '2') {
                 continue;
             }
-            const Injection injection{Kind::write, k, failure};
-            SCOPED_TRACE(std::string(failure) + " at write " + std::to_string(k));
+            const Injection injection{Kind::write, k, failed};
+            SCOPED_TRACE(std::string(failed) + " at write " + std::to_string(k));
             const Outcome r = run_injected(dir, input, Feed::file, injection, "");
             expect_outcome(r, whole.outcome, injection, whole.counts);
             if (HasFailure()) {
@@ -507,7 +535,7 @@ TEST_P(MemoryThatRunsOutWithTheRuntimesOwnGone, IsStillToldWithStatusThree) {
         GTEST_SKIP() << "this C++ runtime takes no memory of its own for throwing";
     }
     injection.kind = Kind::alloc;
-    injection.failure = "exhausted";
+    injection.failure = failure::exhausted;
     for (unsigned long k = 1; k <= counts.alloc; ++k) {
         SCOPED_TRACE("memory gone from allocation " + std::to_string(k) + " of " +
                      std::to_string(counts.alloc));
@@ -648,10 +676,10 @@ TEST_P(WaitWithACallFailed, EndsAsTheManualSays) {
     const Counts counts = read_counts(counts_path);
     const unsigned long n = counts.of(c.kind);
     ASSERT_GT(n, 0U) << "the run made no " << name_of(c.kind);
-    for (const std::string& failure : failures_of(c.kind)) {
+    for (const std::string& failed : failures_of(c.kind)) {
         for (unsigned long k = 1; k <= n; ++k) {
-            const Injection injection{c.kind, k, failure};
-            SCOPED_TRACE(failure + " at " + name_of(c.kind) + " " + std::to_string(k) + " of " +
+            const Injection injection{c.kind, k, failed};
+            SCOPED_TRACE(failed + " at " + name_of(c.kind) + " " + std::to_string(k) + " of " +
                          std::to_string(n));
             const Outcome r = run(injection, "");
             expect_screen(r, whole, injection, counts, c.editor);
