@@ -17,35 +17,22 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "line_ends.h"
 #include "loader_crash.h"
 #include "messages.h"
 #include "process_names.h"
+#include "read_file.h"
 #include "worked_example.h"
 
 namespace {
 
-// How the program ends its lines, on standard output and standard error alike; and how it ends
-// when the reader of its output quits early: Windows has no SIGPIPE, and the program says why.
+// How the program ends when the reader of its output quits early: Windows has no SIGPIPE, and
+// the program says why.
 #if defined(_WIN32)
-constexpr std::string_view line_end = "\r\n";
 constexpr int closed_pipe_status = 2;
 #else
-constexpr std::string_view line_end = "\n";
 constexpr int closed_pipe_status = 128 + SIGPIPE;
 #endif
-
-// `text` with the program's own line ends.
-std::string native(std::string_view text) {
-    std::string lines;
-    for (const char c : text) {
-        if (c == '\n') {
-            lines += line_end;
-        } else {
-            lines += c;
-        }
-    }
-    return lines;
-}
 
 #if defined(_WIN32)
 const std::string closed_pipe_message = native(messages::line(messages::reader_quit));
@@ -61,11 +48,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // A name for a test's files, its own: each test runs in a process of its own, beside others and
 // beside other checkouts' suites, and the process id sets them apart.
@@ -136,7 +118,7 @@ Outcome run_polynom_with(const std::string& arguments, const std::string& input,
     command = shell_prefix + command;
 #endif
     const int status = exit_status(system_once_started(command));
-    Outcome outcome{status, slurp(out), slurp(err)};
+    Outcome outcome{status, read_file(out), read_file(err)};
     for (const std::string& file : {in, out, err}) {
         std::remove(file.c_str());
     }
@@ -173,7 +155,7 @@ Outcome run_into_a_reader_that_quits(const std::string& input, std::size_t taken
     std::string out(taken, '\0');
     out.resize(std::fread(out.data(), 1, out.size(), reader));
     const int status = exit_status(pclose(reader));
-    Outcome outcome{status, out, slurp(err)};
+    Outcome outcome{status, out, read_file(err)};
     for (const std::string& file : {in, err}) {
         std::remove(file.c_str());
     }

@@ -27,10 +27,13 @@
 #include <string_view>
 #include <vector>
 
+#include "exec_program.h"
 #include "exit_status.h"
 #include "injection_protocol.h"
+#include "line_ends.h"
 #include "messages.h"
 #include "pseudo_terminal.h"
+#include "read_file.h"
 #include "scratch_directory.h"
 #include "worked_example.h"
 
@@ -108,11 +111,6 @@ void set_environment(const std::vector<std::pair<std::string, std::string>>& var
     }
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // What a counting run found: the calls of each kind, and the descriptor of each write.
 struct Counts {
     unsigned long read = 0;
@@ -139,7 +137,7 @@ struct Counts {
 
 // The counts line's fields found by their labels; a field missing, or one twice, fails the test.
 Counts read_counts(const std::string& path) {
-    const std::string line = slurp(path);
+    const std::string line = read_file(path);
     std::istringstream text(line);
     std::string fields[injection::counts_fields];
     bool found[injection::counts_fields] = {};
@@ -348,11 +346,11 @@ Outcome run_injected(ScratchDirectory& dir, const std::string& input, Feed feed,
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
             ADD_FAILURE() << "the run did not end within " << timeout_ms << " ms";
-            return {-1, slurp(out_path), slurp(err_path)};
+            return {-1, read_file(out_path), read_file(err_path)};
         }
         usleep(200);
     }
-    Outcome outcome{exit_status(status), slurp(out_path), slurp(err_path)};
+    Outcome outcome{exit_status(status), read_file(out_path), read_file(err_path)};
     for (const std::string& path : {in_path, out_path, err_path}) {
         std::remove(path.c_str());
     }
@@ -648,7 +646,7 @@ void expect_screen(const Outcome& run, const Outcome& whole_run, const Injection
     std::string before = r.out.substr(0, at);
     bool told = false;
     for (const std::string& line : ending.messages) {
-        told = told || message == line.substr(0, line.size() - 1) + "\r\n";
+        told = told || message == with_crlf(line);
     }
     EXPECT_TRUE(told) << message;
     // A message after a prompt starts a line of its own.

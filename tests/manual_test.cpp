@@ -29,8 +29,10 @@
 #include <string_view>
 #include <vector>
 
+#include "man_text.h"
 #include "messages.h"
 #include "process_names.h"
+#include "read_file.h"
 #include "worked_example.h"
 
 namespace {
@@ -51,37 +53,6 @@ struct Entry {
     }
 };
 
-// The text of a man(7) argument, its escapes replaced; an escape the page has no business using
-// in a message fails the test rather than match by accident.
-std::string unescape(std::string_view text) {
-    static const std::vector<std::pair<std::string_view, std::string_view>> escapes = {
-        {"\\(dq", "\""}, {"\\(aq", "'"}, {"\\(ha", "^"}, {"\\-", "-"},
-        {"\\&", ""},     {"\\e", "\\"},  {"\\ ", " "},
-    };
-    std::string plain;
-    while (!text.empty()) {
-        if (text[0] != '\\') {
-            plain += text[0];
-            text.remove_prefix(1);
-            continue;
-        }
-        bool known = false;
-        for (const auto& [escape, meaning] : escapes) {
-            if (text.substr(0, escape.size()) == escape) {
-                plain += meaning;
-                text.remove_prefix(escape.size());
-                known = true;
-                break;
-            }
-        }
-        if (!known) {
-            ADD_FAILURE() << "an escape this test does not know: " << text;
-            return plain + std::string(text);
-        }
-    }
-    return plain;
-}
-
 // The arguments of a macro line, as troff splits them: at blanks, but not inside double quotes.
 std::vector<std::string> macro_arguments(std::string_view line) {
     std::vector<std::string> arguments;
@@ -96,7 +67,7 @@ std::vector<std::string> macro_arguments(std::string_view line) {
         const bool quoted = line[at] == '"';
         const std::size_t start = quoted ? at + 1 : at;
         const std::size_t end = line.find(quoted ? '"' : ' ', start);
-        arguments.push_back(unescape(line.substr(start, end - start)));
+        arguments.push_back(man_text(line.substr(start, end - start)));
         at = end == std::string_view::npos ? end : end + 1;
     }
     return arguments;
@@ -269,11 +240,6 @@ struct Case {
     std::size_t taken = 0;  // if not 0, the output goes to a pipe closed after this many bytes
 };
 
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 void replace(std::string& text, std::string_view name, const std::string& value) {
     for (auto at = text.find(name); at != std::string::npos; at = text.find(name)) {
         text.replace(at, name.size(), value);
@@ -366,7 +332,7 @@ std::string messages_at_a_closed_terminal(const std::string& typed, const std::s
         usleep(1000);
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    return slurp(err);
+    return read_file(err);
 }
 #endif
 
@@ -394,7 +360,7 @@ std::string messages_of(const Case& c) {
         replace(command, "{err}", "\"" + err + "\"");
         const int status = c.taken != 0 ? run_into_a_reader_that_quits(command, c.taken)
                                         : std::system(command.c_str());
-        written = slurp(err);
+        written = read_file(err);
         if (started(status)) {
             break;
         }
