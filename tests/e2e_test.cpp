@@ -19,6 +19,7 @@
 #include "exit_status.h"
 #include "line_ends.h"
 #include "loader_crash.h"
+#include "memory_limit.h"
 #include "messages.h"
 #include "process_names.h"
 #include "read_file.h"
@@ -585,17 +586,6 @@ INSTANTIATE_TEST_SUITE_P(Arguments, LostOutputOfAnAnswerIsReportedWithStatusTwo,
 // them (the memcheck run leaves the suite MemoryLimit out, and says so as a skipped test of its
 // own).
 #if !defined(POLYNOM_SANITIZED)
-
-// Why a limit would not hold the program alone here, or null where it does.
-const char* limits_fail() {
-#if defined(POLYNOM_UNDER_EMULATOR)
-    return "a memory limit would hold " POLYNOM_UNDER_EMULATOR
-           " too, whose translation buffer alone takes 128 MiB";
-#else
-    return std::getenv("POLYNOM_WRAPPER") != nullptr ? "a memory limit would hold the wrapper too"
-                                                     : nullptr;
-#endif
-}
 
 TEST(MemoryLimit, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
     if (const char* why = limits_fail()) {

@@ -172,6 +172,25 @@ Counts read_counts(const std::string& path) {
     return c;
 }
 
+// Each of the `n` calls of `kind` that a whole run made, failed in turn with each of the
+// failures of its kind, one run each, checked by `check`. The first run that fails the test ends
+// it: it tells the fault, and the rest would repeat it.
+template <class Check>
+void fail_each_in_turn(Kind kind, unsigned long n, const Check& check) {
+    ASSERT_GT(n, 0U) << "the run made no " << name_of(kind);
+    for (const std::string& failed : failures_of(kind)) {
+        for (unsigned long k = 1; k <= n; ++k) {
+            const Injection injection{kind, k, failed};
+            SCOPED_TRACE(failed + " at " + name_of(kind) + " " + std::to_string(k) + " of " +
+                         std::to_string(n));
+            check(injection);
+            if (testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // What a run must end with.
 
@@ -438,20 +457,10 @@ TEST_P(EveryCallFailedInTurn, EndsAsTheManualSays) {
                         example_results)
             << whole.outcome.out;
     }
-    const unsigned long n = whole.counts.of(c.kind);
-    ASSERT_GT(n, 0U) << "the run made no " << name_of(c.kind);
-    for (const std::string& failed : failures_of(c.kind)) {
-        for (unsigned long k = 1; k <= n; ++k) {
-            const Injection injection{c.kind, k, failed};
-            SCOPED_TRACE(failed + " at " + name_of(c.kind) + " " + std::to_string(k) + " of " +
-                         std::to_string(n));
-            const Outcome r = run_injected(dir, input, c.run.feed, injection, "");
-            expect_outcome(r, whole.outcome, injection, whole.counts);
-            if (HasFailure()) {
-                return;  // the first failure tells it; the rest would repeat it
-            }
-        }
-    }
+    fail_each_in_turn(c.kind, whole.counts.of(c.kind), [&](const Injection& injection) {
+        expect_outcome(run_injected(dir, input, c.run.feed, injection, ""), whole.outcome,
+                       injection, whole.counts);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Injection, EveryCallFailedInTurn, testing::ValuesIn(piped_cases()),
@@ -672,20 +681,9 @@ TEST_P(WaitWithACallFailed, EndsAsTheManualSays) {
                   example_screen("\r\n") + std::string(wait_text) + "\r\n");
     }
     const Counts counts = read_counts(counts_path);
-    const unsigned long n = counts.of(c.kind);
-    ASSERT_GT(n, 0U) << "the run made no " << name_of(c.kind);
-    for (const std::string& failed : failures_of(c.kind)) {
-        for (unsigned long k = 1; k <= n; ++k) {
-            const Injection injection{c.kind, k, failed};
-            SCOPED_TRACE(failed + " at " + name_of(c.kind) + " " + std::to_string(k) + " of " +
-                         std::to_string(n));
-            const Outcome r = run(injection, "");
-            expect_screen(r, whole, injection, counts, c.editor);
-            if (HasFailure()) {
-                return;
-            }
-        }
-    }
+    fail_each_in_turn(c.kind, counts.of(c.kind), [&](const Injection& injection) {
+        expect_screen(run(injection, ""), whole, injection, counts, c.editor);
+    });
 }
 
 std::vector<AtTerminal> terminal_cases() {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "man_text.h"
+#include "memory_limit.h"
 #include "messages.h"
 #include "process_names.h"
 #include "read_file.h"
@@ -401,18 +402,6 @@ constexpr bool runs_here(Needs needs) {
             return this_platform == Platform::windows;
     }
     return false;
-}
-
-// A limit on address space that holds the program alone holds a wrapper such as valgrind too, or
-// an emulator: the reason, or null where it holds the program alone.
-const char* limits_fail() {
-#if defined(POLYNOM_UNDER_EMULATOR)
-    return "a memory limit would hold " POLYNOM_UNDER_EMULATOR
-           " too, whose translation buffer alone takes 128 MiB";
-#else
-    return std::getenv("POLYNOM_WRAPPER") != nullptr ? "a memory limit would hold the wrapper too"
-                                                     : nullptr;
-#endif
 }
 
 std::vector<std::string> rising_limits() {

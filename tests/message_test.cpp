@@ -298,19 +298,11 @@ TEST(Message, TheProgramsOwnTextIsWrittenAsItIs) {
 }
 
 TEST(Message, ReportFollowsWhatTheOutputHolds) {
-    // One stream for both, as a terminal or a log file shows them.
-    std::istringstream typed("");
-    std::ostringstream screen;
-    StreamSource source(typed);
-    StreamSink sink(screen);
-    TextIn in(source);
-    TextOut out(sink);
-    Console con{in, out, screen};
-    out << "prompt: ";
-    report(con, Message{"complaint"});
-    out << "prompt again: ";
-    out.flush();
-    EXPECT_EQ(screen.str(), "prompt: polynom: complaint\nprompt again: ");
+    Dialogue d("", Messages::on_the_screen);
+    d.out << "prompt: ";
+    report(d.con, Message{"complaint"});
+    d.out << "prompt again: ";
+    EXPECT_EQ(d.written(), "prompt: polynom: complaint\nprompt again: ");
 }
 
 // Standard error whose k-th write is refused, as by a full disk freed again afterwards: nothing
@@ -346,16 +338,10 @@ TEST(Message, OneThatCannotBeWrittenIsLostAloneAndTheNextIsWritten) {
         SCOPED_TRACE(lost);
         ErrorsFailedOnce errors(lost);
         std::ostream err(&errors);
-        std::istringstream typed("");
-        std::ostringstream screen;
-        StreamSource source(typed);
-        StreamSink sink(screen);
-        TextIn in(source);
-        TextOut out(sink);
-        Console con{in, out, err};
+        Dialogue d("", err);
         std::string expected;
         for (int k = 1; k <= 3; ++k) {
-            report(con, sent[k - 1]);
+            report(d.con, sent[k - 1]);
             if (k != lost) {
                 expected += "polynom: " + std::string(sent[k - 1].lead) + "\n";
             }

@@ -118,10 +118,10 @@ std::string read_to_the_end(int fd, std::size_t chunk = 4096, int pause_us = 0,
                             int silence_ms = safety_net_ms) {
     std::string all;
     std::string buffer(chunk, '\0');
-    for (;;) {
+    for (int interrupted = 0;;) {  // a thousand interruptions in a row end it too
         pollfd ready{fd, POLLIN, 0};
         const int polled = poll(&ready, 1, silence_ms);
-        if (polled < 0 && errno == EINTR) {
+        if (polled < 0 && errno == EINTR && ++interrupted < 1000) {
             continue;
         }
         if (polled <= 0) {
@@ -130,12 +130,13 @@ std::string read_to_the_end(int fd, std::size_t chunk = 4096, int pause_us = 0,
             return all;
         }
         const ssize_t got = read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
+        if (got < 0 && errno == EINTR && ++interrupted < 1000) {
             continue;
         }
         if (got <= 0) {
             return all;
         }
+        interrupted = 0;
         all.append(buffer, 0, static_cast<std::size_t>(got));
         if (pause_us != 0) {
             usleep(static_cast<useconds_t>(pause_us));

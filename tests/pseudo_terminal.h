@@ -63,7 +63,8 @@ class PseudoTerminal : public testing::Test {
         if (pid_ == 0) {
             close(go[1]);
             char byte = 0;
-            while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+            for (int interrupted = 0;
+                 read(go[0], &byte, 1) < 0 && errno == EINTR && interrupted < 1000; ++interrupted) {
             }
             close(go[0]);
             in_child();
