@@ -20,6 +20,7 @@
 #include "line_ends.h"
 #include "loader_crash.h"
 #include "memory_limit.h"
+#include "message_widths.h"
 #include "messages.h"
 #include "process_names.h"
 #include "read_file.h"
@@ -415,9 +416,9 @@ TEST_P(EachMessageQuotesTheTextItRejectsOnOneShortLine, Run) {
 
 const std::string long_word(200, 'w');
 
-std::string repeat(std::string_view s, int times) {
+std::string repeat(std::string_view s, std::size_t times) {
     std::string all;
-    for (int i = 0; i < times; ++i) {
+    for (std::size_t i = 0; i < times; ++i) {
         all += s;
     }
     return all;
@@ -433,7 +434,7 @@ const Rejection rejections[] = {
     {"2 1e+", messages::not_a_number, "1e+"},
     {"2 0,5", messages::decimal_comma, "0,5"},
     // Cut to fit, and no control character reaches the terminal.
-    {long_word, messages::not_whole, "wwwwwwwwwwwwwwwwwwwww..."},
+    {long_word, messages::not_whole, messages::shown(messages::not_whole, long_word)},
     {"\x1b[2J", messages::not_whole, "?[2J"},
     {"2 \x9b"
      "31m 5 6",
@@ -448,17 +449,21 @@ const Rejection rejections[] = {
     {"\xef\xbb\xbf-0 2147483647", messages::too_large_an_order, "2147483647"},
     {"\xef\xbb\xbf+2147483647", messages::too_large_an_order, "+2147483647"},
     // Taken whole by the extraction and out of range, with or without its point.
-    {"2 2" + std::string(308, '0') + ".", messages::too_large_for_a_double, "20000000000000000..."},
+    {"2 2" + std::string(308, '0') + ".", messages::too_large_for_a_double,
+     messages::shown(messages::too_large_for_a_double, "2" + std::string(308, '0') + ".")},
     // The decimal comma told on the whole token, however long: longer than the head that is
     // kept, and longer than the buffer, read on as a number is.
-    {"2 " + std::string(318, '0') + "1,5", messages::decimal_comma, "000..."},
-    {"2 1,5" + std::string(70000, '0'), messages::decimal_comma, "1,5..."},
+    {"2 " + std::string(318, '0') + "1,5", messages::decimal_comma,
+     messages::shown(messages::decimal_comma, std::string(318, '0') + "1,5")},
+    {"2 1,5" + std::string(70000, '0'), messages::decimal_comma,
+     messages::shown(messages::decimal_comma, "1,5" + std::string(70000, '0'))},
     // Longer than the head kept, and no number even with a point.
     {"2 1,5" + std::string(317, '0') + "x", messages::not_a_number,
-     "1,5" + std::string(24, '0') + "..."},
+     messages::shown(messages::not_a_number, "1,5" + std::string(317, '0') + "x")},
     // What the user cannot see is shown, and a wide character counts two columns.
     {"2 1\xef\xbb\xbf", messages::not_a_number, "1?"},
-    {"2 " + repeat("\xe4\xb8\xad", 40), messages::not_a_number, repeat("\xe4\xb8\xad", 13) + "..."},
+    {"2 " + repeat("\xe4\xb8\xad", 40), messages::not_a_number,
+     messages::shown(messages::not_a_number, repeat("\xe4\xb8\xad", 40), 3, 2)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine,
@@ -542,11 +547,12 @@ INSTANTIATE_TEST_SUITE_P(Arguments, AnyOtherArgumentIsNamedAndRefusedWithStatusF
 TEST(Arguments, AnArgumentIsQuotedOnOneLineWithoutItsControlCharacters) {
     const struct {
         const char* typed;  // for the shell, printf's escapes in its format
-        const char* shown;
+        std::string shown;
     } cases[] = {
         {"\"$(printf '\\033[2J\\033[31mX')\"", "?[2J?[31mX"},
         {"\"$(printf 'a\\nb')\"", "a?b"},
-        {"\"$(printf '%0200d' 7)\"", "00000000000000000000000..."},
+        {"\"$(printf '%0200d' 7)\"",
+         messages::shown(messages::unexpected_argument, std::string(199, '0') + "7")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -677,9 +683,12 @@ TEST(MemoryLimit, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
         messages::Text message;
         std::string shown;
     } cases[] = {
-        {"2\n", "", "1-", messages::not_a_number, "1-1-1-1-1-1-1-1-1-1-1-1-1-1..."},
-        {"2\n", "", "-", messages::not_a_number, "---------------------------..."},
-        {"", "2.", "5", messages::not_whole, "2.5555555555555555555..."},
+        {"2\n", "", "1-", messages::not_a_number,
+         messages::shown(messages::not_a_number, repeat("1-", 100))},
+        {"2\n", "", "-", messages::not_a_number,
+         messages::shown(messages::not_a_number, repeat("-", 200))},
+        {"", "2.", "5", messages::not_whole,
+         messages::shown(messages::not_whole, "2." + repeat("5", 200))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.piece);
