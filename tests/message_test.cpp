@@ -186,7 +186,7 @@ TEST(Message, OutsideTextIsShownSafeAndCutToFitUnder80Columns) {
         {repeat(wide, room / 2), repeat(wide, room / 2)},
         {repeat(wide, room / 2 + 1), repeat(wide, kept / 2) + "..."},
         {repeat(wide, 40), repeat(wide, kept / 2) + "..."},
-        {"a" + repeat(wide, room / 2), "a" + repeat(wide, (kept - 1) / 2) + "..."},
+        {"a" + repeat(wide, (room + 1) / 2), "a" + repeat(wide, (kept - 1) / 2) + "..."},
         {repeat(wide, room / 2 - 1) + std::string(room % 2 + 2, 'b'),
          repeat(wide, room / 2 - 1) + std::string(room % 2 + 2, 'b')},  // the line full
         {repeat("\xef\xbc\x95", room / 2 + 1),
