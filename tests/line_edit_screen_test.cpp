@@ -498,6 +498,15 @@ TEST(LineEditScreen, APlainRunIsWhatTheTerminalAloneWouldShow) {
             Editor editor(line_end);
             std::string screen;
             for (const ExampleStep& step : example_steps) {
+                // What the program wrote before the prompt, then the editor on the prompt.
+                for (const char c :
+                     step.written.substr(0, step.written.size() - step.prompt.size())) {
+                    if (c == '\n') {
+                        screen.append(line_end);
+                    } else {
+                        screen += c;
+                    }
+                }
                 editor.begin(step.prompt, 80, screen);
                 const std::string typed = std::string(step.answer) + "\r";
                 Event event = Event::editing;

@@ -362,7 +362,7 @@ class Terminal : public PseudoTerminal {
     void answer_each_prompt_to_the_wait() {
         std::string transcript;  // the screen as it should be: prompts, and the answers echoed
         for (const ExampleStep& step : example_steps) {
-            transcript += step.prompt;
+            transcript += with_crlf(step.written);
             ASSERT_TRUE(await_text(transcript)) << "no prompt " << step.prompt << " in " << shown();
             EXPECT_EQ(ended_within(50), -1);
             EXPECT_EQ(shown(), transcript) << "more than the prompt before the answer";

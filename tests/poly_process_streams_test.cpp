@@ -73,7 +73,7 @@ TEST(PolynomStandardConsole, FormsWithoutAConsoleRunOnTheProcesssOwnStreams) {
     // The session is the worked example's: its prompts, then the lines of its polynomials.
     std::string prompts;
     for (const ExampleStep& step : example_steps) {
-        prompts += step.prompt;
+        prompts += step.written;
     }
     ASSERT_EQ(expected_out.rfind(prompts + "(3)*x^2 + (2)*x^1 + (1)\n", 0), 0U) << expected_out;
     ASSERT_NE(expected.errors.str(), "") << "the word typed for the point was not refused";

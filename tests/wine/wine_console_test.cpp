@@ -348,8 +348,8 @@ class WineConsole : public PseudoTerminal {
         std::string transcript;  // the screen as it should be: prompts, and the answers echoed
         const std::size_t steps = std::size(example_steps);
         for (std::size_t step = 0; step < steps; ++step) {
-            const auto& [prompt, answer] = example_steps[step];
-            transcript += prompt;
+            const auto& [written, prompt, answer] = example_steps[step];
+            transcript += written;
             ASSERT_TRUE(step == 0 ? await_the_first_prompt() : await_prompt(transcript))
                 << "no prompt " << prompt << " in\n"
                 << screen_.text();
