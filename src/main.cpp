@@ -97,7 +97,8 @@ constexpr std::string_view help_text =
 #if defined(_WIN32)
     "More in README.txt, and every message in polynom.txt, beside polynom.exe\n";
 #else
-    "The manual, with every message: man polynom\n";
+    "The manual, with every message: man polynom\n"
+    "(in the build directory, before installing: man -l doc/polynom.1)\n";
 #endif
 
 bool is_option(std::string_view argument) {

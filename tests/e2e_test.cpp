@@ -492,6 +492,14 @@ TEST(Arguments, HelpTellsTheUsageTheStatusesAndTheManual) {
     EXPECT_NE(r.out.find("README.txt"), std::string::npos) << r.out;  // beside polynom.exe
 #else
     EXPECT_NE(r.out.find("man polynom"), std::string::npos) << r.out;
+    // The manual in the build directory is where the help points, from the built program's.
+    const std::size_t named = r.out.find("man -l ");
+    ASSERT_NE(named, std::string::npos) << r.out;
+    const std::size_t start = named + 7;
+    const std::string page = r.out.substr(start, r.out.find_first_of(")\n", start) - start);
+    const std::string program = POLYNOM_EXE;
+    const std::string path = program.substr(0, program.find_last_of('/') + 1) + page;
+    EXPECT_TRUE(std::ifstream(path).good()) << path << ", named by --help, is not there";
 #endif
     EXPECT_EQ(occurrences(r.out, order), 0);  // the dialogue does not start
     std::istringstream text(r.out);
