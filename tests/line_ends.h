@@ -6,17 +6,23 @@
 #include <string>
 #include <string_view>
 
-// `text` with each LF as CR LF: as a terminal shows it (ONLCR), and as Windows' C runtime writes
-// it to a stream in text mode.
-inline std::string with_crlf(std::string_view text) {
+// `text` with each LF as `line_end`.
+inline std::string with_line_ends(std::string_view text, std::string_view line_end) {
     std::string lines;
     for (const char c : text) {
         if (c == '\n') {
-            lines += '\r';
+            lines.append(line_end);
+        } else {
+            lines += c;
         }
-        lines += c;
     }
     return lines;
+}
+
+// `text` with each LF as CR LF: as a terminal shows it (ONLCR), and as Windows' C runtime writes
+// it to a stream in text mode.
+inline std::string with_crlf(std::string_view text) {
+    return with_line_ends(text, "\r\n");
 }
 
 // `text` with the program's own line ends, on standard output and standard error alike: CR LF on

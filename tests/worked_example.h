@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "line_ends.h"
+
 // The prompt for a polynomial's order, and the text of the wait for a key.
 inline constexpr std::string_view order_prompt = " -> Vvedit poryadok [n>=2]: ";
 inline constexpr std::string_view wait_text = "Press any key to continue . . . ";
@@ -94,13 +96,7 @@ inline const std::string example_results = [] {
 inline std::string example_screen(std::string_view line_end) {
     std::string screen;
     for (const SessionPart& part : example_session) {
-        for (const char c : part.text) {
-            if (c == '\n') {
-                screen.append(line_end);
-            } else {
-                screen += c;
-            }
-        }
+        screen += with_line_ends(part.text, line_end);
         if (part.side == SessionPart::types) {
             screen.append(line_end);
         }
