@@ -2,8 +2,10 @@
 #ifndef POLYNOM_TESTS_DIALOGUE_H
 #define POLYNOM_TESTS_DIALOGUE_H
 
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "byte_stream.h"
@@ -14,11 +16,19 @@
 #include "text_in.h"
 #include "text_out.h"
 
+// Where a dialogue's messages go: to its `errors`, apart from what it writes, or to its `output`,
+// after what it has written, as a terminal or a log file shows both.
+enum class Messages { apart, on_the_screen };
+
 struct Dialogue {
     explicit Dialogue(std::string typed, std::size_t buffer_size = std::size_t{1} << 16)
-        : input(std::move(typed)), in(source, buffer_size), out(sink, buffer_size) {
-        in.tie(&out);
-    }
+        : Dialogue(std::move(typed), nullptr, Messages::apart, buffer_size) {}
+    Dialogue(std::string typed, Messages messages, std::size_t buffer_size = std::size_t{1} << 16)
+        : Dialogue(std::move(typed), nullptr, messages, buffer_size) {}
+    // The messages to a stream of the test's own.
+    Dialogue(std::string typed, std::ostream& messages,
+             std::size_t buffer_size = std::size_t{1} << 16)
+        : Dialogue(std::move(typed), &messages, Messages::apart, buffer_size) {}
 
     // Everything written so far.
     std::string written() {
@@ -33,7 +43,20 @@ struct Dialogue {
     StreamSink sink{output};
     TextIn in;
     TextOut out;
-    Console con{in, out, errors};
+    Console con;
+
+  private:
+    Dialogue(std::string typed, std::ostream* messages_to, Messages messages,
+             std::size_t buffer_size)
+        : input(std::move(typed)),
+          in(source, buffer_size),
+          out(sink, buffer_size),
+          con{in, out,
+              messages_to != nullptr        ? *messages_to
+              : messages == Messages::apart ? static_cast<std::ostream&>(errors)
+                                            : output} {
+        in.tie(&out);
+    }
 };
 
 inline std::vector<double> coefficients(const polynom& p) {

@@ -17,35 +17,24 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "line_ends.h"
 #include "loader_crash.h"
+#include "memory_limit.h"
+#include "message_widths.h"
 #include "messages.h"
 #include "process_names.h"
+#include "read_file.h"
 #include "worked_example.h"
 
 namespace {
 
-// How the program ends its lines, on standard output and standard error alike; and how it ends
-// when the reader of its output quits early: Windows has no SIGPIPE, and the program says why.
+// How the program ends when the reader of its output quits early: Windows has no SIGPIPE, and
+// the program says why.
 #if defined(_WIN32)
-constexpr std::string_view line_end = "\r\n";
 constexpr int closed_pipe_status = 2;
 #else
-constexpr std::string_view line_end = "\n";
 constexpr int closed_pipe_status = 128 + SIGPIPE;
 #endif
-
-// `text` with the program's own line ends.
-std::string native(std::string_view text) {
-    std::string lines;
-    for (const char c : text) {
-        if (c == '\n') {
-            lines += line_end;
-        } else {
-            lines += c;
-        }
-    }
-    return lines;
-}
 
 #if defined(_WIN32)
 const std::string closed_pipe_message = native(messages::line(messages::reader_quit));
@@ -61,11 +50,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // A name for a test's files, its own: each test runs in a process of its own, beside others and
 // beside other checkouts' suites, and the process id sets them apart.
@@ -136,7 +120,7 @@ Outcome run_polynom_with(const std::string& arguments, const std::string& input,
     command = shell_prefix + command;
 #endif
     const int status = exit_status(system_once_started(command));
-    Outcome outcome{status, slurp(out), slurp(err)};
+    Outcome outcome{status, read_file(out), read_file(err)};
     for (const std::string& file : {in, out, err}) {
         std::remove(file.c_str());
     }
@@ -173,7 +157,7 @@ Outcome run_into_a_reader_that_quits(const std::string& input, std::size_t taken
     std::string out(taken, '\0');
     out.resize(std::fread(out.data(), 1, out.size(), reader));
     const int status = exit_status(pclose(reader));
-    Outcome outcome{status, out, slurp(err)};
+    Outcome outcome{status, out, read_file(err)};
     for (const std::string& file : {in, err}) {
         std::remove(file.c_str());
     }
@@ -432,9 +416,9 @@ TEST_P(EachMessageQuotesTheTextItRejectsOnOneShortLine, Run) {
 
 const std::string long_word(200, 'w');
 
-std::string repeat(std::string_view s, int times) {
+std::string repeat(std::string_view s, std::size_t times) {
     std::string all;
-    for (int i = 0; i < times; ++i) {
+    for (std::size_t i = 0; i < times; ++i) {
         all += s;
     }
     return all;
@@ -450,7 +434,7 @@ const Rejection rejections[] = {
     {"2 1e+", messages::not_a_number, "1e+"},
     {"2 0,5", messages::decimal_comma, "0,5"},
     // Cut to fit, and no control character reaches the terminal.
-    {long_word, messages::not_whole, "wwwwwwwwwwwwwwwwwwwww..."},
+    {long_word, messages::not_whole, messages::shown(messages::not_whole, long_word)},
     {"\x1b[2J", messages::not_whole, "?[2J"},
     {"2 \x9b"
      "31m 5 6",
@@ -465,17 +449,21 @@ const Rejection rejections[] = {
     {"\xef\xbb\xbf-0 2147483647", messages::too_large_an_order, "2147483647"},
     {"\xef\xbb\xbf+2147483647", messages::too_large_an_order, "+2147483647"},
     // Taken whole by the extraction and out of range, with or without its point.
-    {"2 2" + std::string(308, '0') + ".", messages::too_large_for_a_double, "20000000000000000..."},
+    {"2 2" + std::string(308, '0') + ".", messages::too_large_for_a_double,
+     messages::shown(messages::too_large_for_a_double, "2" + std::string(308, '0') + ".")},
     // The decimal comma told on the whole token, however long: longer than the head that is
     // kept, and longer than the buffer, read on as a number is.
-    {"2 " + std::string(318, '0') + "1,5", messages::decimal_comma, "000..."},
-    {"2 1,5" + std::string(70000, '0'), messages::decimal_comma, "1,5..."},
+    {"2 " + std::string(318, '0') + "1,5", messages::decimal_comma,
+     messages::shown(messages::decimal_comma, std::string(318, '0') + "1,5")},
+    {"2 1,5" + std::string(70000, '0'), messages::decimal_comma,
+     messages::shown(messages::decimal_comma, "1,5" + std::string(70000, '0'))},
     // Longer than the head kept, and no number even with a point.
     {"2 1,5" + std::string(317, '0') + "x", messages::not_a_number,
-     "1,5" + std::string(24, '0') + "..."},
+     messages::shown(messages::not_a_number, "1,5" + std::string(317, '0') + "x")},
     // What the user cannot see is shown, and a wide character counts two columns.
     {"2 1\xef\xbb\xbf", messages::not_a_number, "1?"},
-    {"2 " + repeat("\xe4\xb8\xad", 40), messages::not_a_number, repeat("\xe4\xb8\xad", 13) + "..."},
+    {"2 " + repeat("\xe4\xb8\xad", 40), messages::not_a_number,
+     messages::shown(messages::not_a_number, repeat("\xe4\xb8\xad", 40), 3, 2)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Program, EachMessageQuotesTheTextItRejectsOnOneShortLine,
@@ -567,11 +555,12 @@ INSTANTIATE_TEST_SUITE_P(Arguments, AnyOtherArgumentIsNamedAndRefusedWithStatusF
 TEST(Arguments, AnArgumentIsQuotedOnOneLineWithoutItsControlCharacters) {
     const struct {
         const char* typed;  // for the shell, printf's escapes in its format
-        const char* shown;
+        std::string shown;
     } cases[] = {
         {"\"$(printf '\\033[2J\\033[31mX')\"", "?[2J?[31mX"},
         {"\"$(printf 'a\\nb')\"", "a?b"},
-        {"\"$(printf '%0200d' 7)\"", "00000000000000000000000..."},
+        {"\"$(printf '%0200d' 7)\"",
+         messages::shown(messages::unexpected_argument, std::string(199, '0') + "7")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -611,17 +600,6 @@ INSTANTIATE_TEST_SUITE_P(Arguments, LostOutputOfAnAnswerIsReportedWithStatusTwo,
 // them (the memcheck run leaves the suite MemoryLimit out, and says so as a skipped test of its
 // own).
 #if !defined(POLYNOM_SANITIZED)
-
-// Why a limit would not hold the program alone here, or null where it does.
-const char* limits_fail() {
-#if defined(POLYNOM_UNDER_EMULATOR)
-    return "a memory limit would hold " POLYNOM_UNDER_EMULATOR
-           " too, whose translation buffer alone takes 128 MiB";
-#else
-    return std::getenv("POLYNOM_WRAPPER") != nullptr ? "a memory limit would hold the wrapper too"
-                                                     : nullptr;
-#endif
-}
 
 TEST(MemoryLimit, HugeOrderTakesNoMemoryBeforeItsCoefficients) {
     if (const char* why = limits_fail()) {
@@ -713,9 +691,12 @@ TEST(MemoryLimit, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
         messages::Text message;
         std::string shown;
     } cases[] = {
-        {"2\n", "", "1-", messages::not_a_number, "1-1-1-1-1-1-1-1-1-1-1-1-1-1..."},
-        {"2\n", "", "-", messages::not_a_number, "---------------------------..."},
-        {"", "2.", "5", messages::not_whole, "2.5555555555555555555..."},
+        {"2\n", "", "1-", messages::not_a_number,
+         messages::shown(messages::not_a_number, repeat("1-", 100))},
+        {"2\n", "", "-", messages::not_a_number,
+         messages::shown(messages::not_a_number, repeat("-", 200))},
+        {"", "2.", "5", messages::not_whole,
+         messages::shown(messages::not_whole, "2." + repeat("5", 200))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.piece);

@@ -1,28 +1,8 @@
 // Preloaded into the program by the injection test: fails one call of the program's own, chosen
 // by the environment, as the system would fail it, and counts the calls of each kind.
 //
-//   POLYNOM_INJECT_CALL     read, write or poll (on standard input, output or error, descriptors
-//                           0 to 2), or alloc (malloc, calloc, realloc, aligned_alloc,
-//                           posix_memalign, memalign: operator new and the runtime's exceptions
-//                           take their memory from these)
-//   POLYNOM_INJECT_AT       k: the k-th such call of the run fails, counted from 1
-//   POLYNOM_INJECT_FAILURE  for a read or a write: EINTR, EAGAIN, EIO or ENOSPC (-1 with that
-//                           errno, nothing read or written), short (one byte read or written
-//                           of those asked), zero (none of them: the call returns 0), stuck
-//                           (EAGAIN, and the next poll on a standard descriptor, the one that
-//                           waits for it to be ready, fails with ENOMEM) or busy (the same, the
-//                           poll failing with EAGAIN, as POSIX allows); for a poll: EINTR or
-//                           ENOMEM; for an allocation:
-//                           ENOMEM (the k-th alone fails) or exhausted (memory runs out at the
-//                           k-th: from there on an allocation is had only out of what the
-//                           program has freed since, as when the address space is full)
-//   POLYNOM_INJECT_COUNTS   a file that gets, as the program exits, "read R write W poll P
-//                           alloc A": how many calls of each kind the run made
-//   POLYNOM_INJECT_RUNTIME_SHORT
-//                           when set, the allocations that the C++ runtime makes before the
-//                           program starts fail: with libstdc++ its memory for throwing an
-//                           exception where malloc fails, as at a start with barely the memory
-//                           to load
+// What it is told and what it tells, the environment's names, the failures' and the counts
+// line's fields, are in injection_protocol.h.
 //
 // Where counting starts: at this library's constructor. The library is C++ and needs the C++
 // runtime, and the loader sets up a library's needs before the library itself: what the runtime
@@ -42,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "injection_protocol.h"
+
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -52,13 +34,17 @@ void __libc_free(void* block);
 
 namespace {
 
-enum Kind { read_call, write_call, poll_call, alloc_call, kinds };
-constexpr const char* kind_names[kinds] = {"read", "write", "poll", "alloc"};
+using injection::alloc_call;
+using injection::poll_call;
+using injection::read_call;
+using injection::write_call;
+using Kind = injection::Call;
+constexpr int kinds = injection::call_kinds;
 
 enum class Failure { none, error, short_count, zero_count, turned_away, exhausted };
 
 struct Plan {
-    Kind kind = kinds;  // none
+    Kind kind = injection::call_kinds;  // none
     unsigned long at = 0;
     Failure failure = Failure::none;
     int error = 0;
@@ -150,7 +136,7 @@ bool out_of_memory(std::size_t size, void* caller) {
             std::strstr(where.dli_fname, "libstdc++") != nullptr) {
             ++runtime;
             // Before this library's constructor: the plan is not read yet.
-            return std::getenv("POLYNOM_INJECT_RUNTIME_SHORT") != nullptr;
+            return std::getenv(injection::runtime_short_variable) != nullptr;
         }
         return false;
     }
@@ -187,32 +173,32 @@ __attribute__((constructor)) void start_counting() {
     static_cast<void>(real_read());
     static_cast<void>(real_write());
     static_cast<void>(real_poll());
-    if (const char* kind = std::getenv("POLYNOM_INJECT_CALL")) {
+    if (const char* kind = std::getenv(injection::call_variable)) {
         for (int k = 0; k < kinds; ++k) {
-            if (std::strcmp(kind, kind_names[k]) == 0) {
+            if (std::strcmp(kind, injection::call_names[k]) == 0) {
                 plan.kind = static_cast<Kind>(k);
             }
         }
     }
-    plan.at = number(std::getenv("POLYNOM_INJECT_AT"));
+    plan.at = number(std::getenv(injection::at_variable));
     const struct {
         const char* name;
         Failure failure;
         int error;
         int poll_error;
     } failures[] = {
-        {"EINTR", Failure::error, EINTR, 0},
-        {"EAGAIN", Failure::error, EAGAIN, 0},
-        {"EIO", Failure::error, EIO, 0},
-        {"ENOSPC", Failure::error, ENOSPC, 0},
-        {"ENOMEM", Failure::error, ENOMEM, 0},
-        {"short", Failure::short_count, 0, 0},
-        {"zero", Failure::zero_count, 0, 0},
-        {"stuck", Failure::turned_away, EAGAIN, ENOMEM},
-        {"busy", Failure::turned_away, EAGAIN, EAGAIN},
-        {"exhausted", Failure::exhausted, ENOMEM, 0},
+        {injection::failure::eintr, Failure::error, EINTR, 0},
+        {injection::failure::eagain, Failure::error, EAGAIN, 0},
+        {injection::failure::eio, Failure::error, EIO, 0},
+        {injection::failure::enospc, Failure::error, ENOSPC, 0},
+        {injection::failure::enomem, Failure::error, ENOMEM, 0},
+        {injection::failure::short_count, Failure::short_count, 0, 0},
+        {injection::failure::zero_count, Failure::zero_count, 0, 0},
+        {injection::failure::stuck, Failure::turned_away, EAGAIN, ENOMEM},
+        {injection::failure::busy, Failure::turned_away, EAGAIN, EAGAIN},
+        {injection::failure::exhausted, Failure::exhausted, ENOMEM, 0},
     };
-    if (const char* failure = std::getenv("POLYNOM_INJECT_FAILURE")) {
+    if (const char* failure = std::getenv(injection::failure_variable)) {
         for (const auto& f : failures) {
             if (std::strcmp(failure, f.name) == 0) {
                 plan.failure = f.failure;
@@ -221,7 +207,7 @@ __attribute__((constructor)) void start_counting() {
             }
         }
     }
-    plan.counts = std::getenv("POLYNOM_INJECT_COUNTS");
+    plan.counts = std::getenv(injection::counts_variable);
     counting = true;
 }
 
@@ -230,11 +216,31 @@ __attribute__((destructor)) void tell_counts() {
         return;
     }
     counting = false;
+    char numbers[injection::fds_field][24];
+    const unsigned long values[injection::fds_field] = {
+        calls[read_call], calls[write_call], calls[poll_call], calls[alloc_call], before, runtime};
+    for (int f = 0; f < injection::fds_field; ++f) {
+        std::snprintf(numbers[f], sizeof numbers[f], "%lu", values[f]);
+    }
+    const char* fields[injection::counts_fields] = {numbers[0],
+                                                    numbers[1],
+                                                    numbers[2],
+                                                    numbers[3],
+                                                    numbers[4],
+                                                    numbers[5],
+                                                    calls[write_call] != 0 ? write_fds : "-"};
     char text[sizeof write_fds + 200];
-    const int size = std::snprintf(
-        text, sizeof text, "read %lu write %lu poll %lu alloc %lu before %lu runtime %lu fds %s\n",
-        calls[read_call], calls[write_call], calls[poll_call], calls[alloc_call], before, runtime,
-        calls[write_call] != 0 ? write_fds : "-");
+    int size = 0;
+    for (int f = 0; f < injection::counts_fields && size >= 0; ++f) {
+        const int room = static_cast<int>(sizeof text) - size;
+        const int written =
+            std::snprintf(text + size, static_cast<std::size_t>(room), "%s%s %s", f == 0 ? "" : " ",
+                          injection::counts_labels[f], fields[f]);
+        size = written >= 0 && written < room ? size + written : -1;
+    }
+    if (size >= 0 && size + 1 < static_cast<int>(sizeof text)) {
+        text[size++] = '\n';
+    }
     const int file = open(plan.counts, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (file >= 0 && size > 0) {
         static_cast<void>(real_write()(file, text, static_cast<std::size_t>(size)));

@@ -27,9 +27,13 @@
 #include <string_view>
 #include <vector>
 
+#include "exec_program.h"
 #include "exit_status.h"
+#include "injection_protocol.h"
+#include "line_ends.h"
 #include "messages.h"
 #include "pseudo_terminal.h"
+#include "read_file.h"
 #include "scratch_directory.h"
 #include "worked_example.h"
 
@@ -38,41 +42,41 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // What a run may be given: the kind of call to fail, which one, and how.
 
-enum class Kind { read, write, poll, alloc };
+enum class Kind {
+    read = injection::read_call,
+    write = injection::write_call,
+    poll = injection::poll_call,
+    alloc = injection::alloc_call
+};
 
 const char* name_of(Kind kind) {
-    switch (kind) {
-        case Kind::read:
-            return "read";
-        case Kind::write:
-            return "write";
-        case Kind::poll:
-            return "poll";
-        case Kind::alloc:
-            break;
-    }
-    return "alloc";
+    return injection::call_names[static_cast<int>(kind)];
 }
+
+namespace failure = injection::failure;
 
 // The failures that each kind of call is given in turn.
 std::vector<std::string> failures_of(Kind kind) {
     switch (kind) {
         case Kind::read:
-            return {"EINTR", "EAGAIN", "busy", "short", "EIO"};
+            return {failure::eintr, failure::eagain, failure::busy, failure::short_count,
+                    failure::eio};
         case Kind::write:
-            return {"EINTR", "EAGAIN", "busy", "short", "EIO", "ENOSPC"};
+            return {failure::eintr,       failure::eagain, failure::busy,
+                    failure::short_count, failure::eio,    failure::enospc};
         case Kind::poll:
-            return {"EINTR", "ENOMEM"};
+            return {failure::eintr, failure::enomem};
         case Kind::alloc:
             break;
     }
-    return {"ENOMEM", "exhausted"};
+    return {failure::enomem, failure::exhausted};
 }
 
 // Whether the program must carry on as if the call had not failed: "busy" is EAGAIN, and then
 // EAGAIN of the poll that waits for the descriptor, which is tried again as an EINTR.
-bool passing(const std::string& failure) {
-    return failure == "EINTR" || failure == "EAGAIN" || failure == "busy" || failure == "short";
+bool passing(const std::string& failed) {
+    return failed == failure::eintr || failed == failure::eagain || failed == failure::busy ||
+           failed == failure::short_count;
 }
 
 struct Injection {
@@ -88,15 +92,15 @@ std::vector<std::pair<std::string, std::string>> environment(const Injection& in
                                                              const std::string& counts) {
     std::vector<std::pair<std::string, std::string>> vars = {{"LD_PRELOAD", POLYNOM_INJECT}};
     if (!counts.empty()) {
-        vars.emplace_back("POLYNOM_INJECT_COUNTS", counts);
+        vars.emplace_back(injection::counts_variable, counts);
     }
     if (injection.at != 0) {
-        vars.emplace_back("POLYNOM_INJECT_CALL", name_of(injection.kind));
-        vars.emplace_back("POLYNOM_INJECT_AT", std::to_string(injection.at));
-        vars.emplace_back("POLYNOM_INJECT_FAILURE", injection.failure);
+        vars.emplace_back(injection::call_variable, name_of(injection.kind));
+        vars.emplace_back(injection::at_variable, std::to_string(injection.at));
+        vars.emplace_back(injection::failure_variable, injection.failure);
     }
     if (injection.runtime_short) {
-        vars.emplace_back("POLYNOM_INJECT_RUNTIME_SHORT", "1");
+        vars.emplace_back(injection::runtime_short_variable, "1");
     }
     return vars;
 }
@@ -105,11 +109,6 @@ void set_environment(const std::vector<std::pair<std::string, std::string>>& var
     for (const auto& [name, value] : vars) {
         setenv(name.c_str(), value.c_str(), 1);
     }
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // What a counting run found: the calls of each kind, and the descriptor of each write.
@@ -136,15 +135,60 @@ struct Counts {
     }
 };
 
+// The counts line's fields found by their labels; a field missing, or one twice, fails the test.
 Counts read_counts(const std::string& path) {
-    std::istringstream text(slurp(path));
+    const std::string line = read_file(path);
+    std::istringstream text(line);
+    std::string fields[injection::counts_fields];
+    bool found[injection::counts_fields] = {};
+    std::string label;
+    std::string value;
+    while (text >> label >> value) {
+        const auto* const known = std::find(std::begin(injection::counts_labels),
+                                            std::end(injection::counts_labels), label);
+        if (known == std::end(injection::counts_labels)) {
+            ADD_FAILURE() << "an unknown field " << label << " in " << path << ": " << line;
+            continue;
+        }
+        const auto field = known - std::begin(injection::counts_labels);
+        EXPECT_FALSE(found[field]) << label << " twice in " << path << ": " << line;
+        found[field] = true;
+        fields[field] = value;
+    }
+    for (int field = 0; field < injection::counts_fields; ++field) {
+        EXPECT_TRUE(found[field]) << "no " << injection::counts_labels[field] << " in " << path
+                                  << ": " << line;
+    }
+    const auto number = [&](injection::CountsField field) {
+        return std::strtoul(fields[field].c_str(), nullptr, 10);
+    };
     Counts c;
-    std::string word;
-    unsigned long before = 0;
-    text >> word >> c.read >> word >> c.write >> word >> c.poll >> word >> c.alloc >> word >>
-        before >> word >> c.runtime >> word >> c.write_fds;
-    EXPECT_TRUE(text) << "no counts in " << path << ": " << slurp(path);
+    c.read = number(injection::read_field);
+    c.write = number(injection::write_field);
+    c.poll = number(injection::poll_field);
+    c.alloc = number(injection::alloc_field);
+    c.runtime = number(injection::runtime_field);
+    c.write_fds = fields[injection::fds_field] == "-" ? "" : fields[injection::fds_field];
     return c;
+}
+
+// Each of the `n` calls of `kind` that a whole run made, failed in turn with each of the
+// failures of its kind, one run each, checked by `check`. The first run that fails the test ends
+// it: it tells the fault, and the rest would repeat it.
+template <class Check>
+void fail_each_in_turn(Kind kind, unsigned long n, const Check& check) {
+    ASSERT_GT(n, 0U) << "the run made no " << name_of(kind);
+    for (const std::string& failed : failures_of(kind)) {
+        for (unsigned long k = 1; k <= n; ++k) {
+            const Injection injection{kind, k, failed};
+            SCOPED_TRACE(failed + " at " + name_of(kind) + " " + std::to_string(k) + " of " +
+                         std::to_string(n));
+            check(injection);
+            if (testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,8 +225,8 @@ struct Ending {
 };
 
 Ending ending_of(const Injection& injection, char write_fd) {
-    const std::string& failure = injection.failure;
-    if (injection.kind == Kind::poll || passing(failure)) {
+    const std::string& failed = injection.failure;
+    if (injection.kind == Kind::poll || passing(failed)) {
         return {};
     }
     if (injection.kind == Kind::alloc) {
@@ -190,7 +234,7 @@ Ending ending_of(const Injection& injection, char write_fd) {
                 {messages::line(messages::no_memory_to_start),
                  messages::line(messages::no_memory_for_coefficients)}};
     }
-    const std::string reason = std::strerror(failure == "EIO" ? EIO : ENOSPC);
+    const std::string reason = std::strerror(failed == failure::eio ? EIO : ENOSPC);
     if (injection.kind == Kind::read) {
         return {1, {messages::line(messages::cannot_read, reason)}};
     }
@@ -321,11 +365,11 @@ Outcome run_injected(ScratchDirectory& dir, const std::string& input, Feed feed,
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
             ADD_FAILURE() << "the run did not end within " << timeout_ms << " ms";
-            return {-1, slurp(out_path), slurp(err_path)};
+            return {-1, read_file(out_path), read_file(err_path)};
         }
         usleep(200);
     }
-    Outcome outcome{exit_status(status), slurp(out_path), slurp(err_path)};
+    Outcome outcome{exit_status(status), read_file(out_path), read_file(err_path)};
     for (const std::string& path : {in_path, out_path, err_path}) {
         std::remove(path.c_str());
     }
@@ -413,20 +457,10 @@ TEST_P(EveryCallFailedInTurn, EndsAsTheManualSays) {
                         example_results)
             << whole.outcome.out;
     }
-    const unsigned long n = whole.counts.of(c.kind);
-    ASSERT_GT(n, 0U) << "the run made no " << name_of(c.kind);
-    for (const std::string& failure : failures_of(c.kind)) {
-        for (unsigned long k = 1; k <= n; ++k) {
-            const Injection injection{c.kind, k, failure};
-            SCOPED_TRACE(failure + " at " + name_of(c.kind) + " " + std::to_string(k) + " of " +
-                         std::to_string(n));
-            const Outcome r = run_injected(dir, input, c.run.feed, injection, "");
-            expect_outcome(r, whole.outcome, injection, whole.counts);
-            if (HasFailure()) {
-                return;  // the first failure tells it; the rest would repeat it
-            }
-        }
-    }
+    fail_each_in_turn(c.kind, whole.counts.of(c.kind), [&](const Injection& injection) {
+        expect_outcome(run_injected(dir, input, c.run.feed, injection, ""), whole.outcome,
+                       injection, whole.counts);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Injection, EveryCallFailedInTurn, testing::ValuesIn(piped_cases()),
@@ -463,14 +497,15 @@ TEST(Injection, EachMessageLostAloneAndEveryLaterOneWritten) {
                                      messages::line(messages::input_ended));
     const std::string& fds = whole.counts.write_fds;
     ASSERT_EQ(std::count(fds.begin(), fds.end(), '2'), 4) << fds;
-    for (const char* failure :
-         {"EINTR", "EAGAIN", "busy", "short", "EIO", "ENOSPC", "zero", "stuck"}) {
+    for (const char* failed :
+         {failure::eintr, failure::eagain, failure::busy, failure::short_count, failure::eio,
+          failure::enospc, failure::zero_count, failure::stuck}) {
         for (unsigned long k = 1; k <= fds.size(); ++k) {
             if (fds[k - 1] != '2') {
                 continue;
             }
-            const Injection injection{Kind::write, k, failure};
-            SCOPED_TRACE(std::string(failure) + " at write " + std::to_string(k));
+            const Injection injection{Kind::write, k, failed};
+            SCOPED_TRACE(std::string(failed) + " at write " + std::to_string(k));
             const Outcome r = run_injected(dir, input, Feed::file, injection, "");
             expect_outcome(r, whole.outcome, injection, whole.counts);
             if (HasFailure()) {
@@ -507,7 +542,7 @@ TEST_P(MemoryThatRunsOutWithTheRuntimesOwnGone, IsStillToldWithStatusThree) {
         GTEST_SKIP() << "this C++ runtime takes no memory of its own for throwing";
     }
     injection.kind = Kind::alloc;
-    injection.failure = "exhausted";
+    injection.failure = failure::exhausted;
     for (unsigned long k = 1; k <= counts.alloc; ++k) {
         SCOPED_TRACE("memory gone from allocation " + std::to_string(k) + " of " +
                      std::to_string(counts.alloc));
@@ -620,7 +655,7 @@ void expect_screen(const Outcome& run, const Outcome& whole_run, const Injection
     std::string before = r.out.substr(0, at);
     bool told = false;
     for (const std::string& line : ending.messages) {
-        told = told || message == line.substr(0, line.size() - 1) + "\r\n";
+        told = told || message == with_crlf(line);
     }
     EXPECT_TRUE(told) << message;
     // A message after a prompt starts a line of its own.
@@ -646,20 +681,9 @@ TEST_P(WaitWithACallFailed, EndsAsTheManualSays) {
                   example_screen("\r\n") + std::string(wait_text) + "\r\n");
     }
     const Counts counts = read_counts(counts_path);
-    const unsigned long n = counts.of(c.kind);
-    ASSERT_GT(n, 0U) << "the run made no " << name_of(c.kind);
-    for (const std::string& failure : failures_of(c.kind)) {
-        for (unsigned long k = 1; k <= n; ++k) {
-            const Injection injection{c.kind, k, failure};
-            SCOPED_TRACE(failure + " at " + name_of(c.kind) + " " + std::to_string(k) + " of " +
-                         std::to_string(n));
-            const Outcome r = run(injection, "");
-            expect_screen(r, whole, injection, counts, c.editor);
-            if (HasFailure()) {
-                return;
-            }
-        }
-    }
+    fail_each_in_turn(c.kind, counts.of(c.kind), [&](const Injection& injection) {
+        expect_screen(run(injection, ""), whole, injection, counts, c.editor);
+    });
 }
 
 std::vector<AtTerminal> terminal_cases() {

@@ -43,19 +43,23 @@
         static_cast<void>(told);  // the test sees it, or goes on without
         while_stopped();
         // The line, waited for as on a terminal that may be non-blocking. A terminal that can
-        // no longer be read (closed, hung up) ends the job and this stand-in with status 125.
+        // no longer be read (closed, hung up), or a call that keeps failing without a line
+        // (a thousand times in a row), ends the job and this stand-in with status 125.
         pollfd typed{STDIN_FILENO, POLLIN, 0};
         char line[64];
-        for (;;) {
+        bool read_a_line = false;  // the line, or the input's end: go on as after a line
+        for (int failed = 0; !read_a_line && failed < 1000; ++failed) {
             if (poll(&typed, 1, -1) < 0) {
-                if (errno == EINTR) {
-                    continue;
+                if (errno != EINTR) {
+                    break;
                 }
             } else if (read(STDIN_FILENO, line, sizeof line) >= 0) {
-                break;  // the line, or the input's end: go on as after a line
-            } else if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
-                continue;
+                read_a_line = true;
+            } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+                break;
             }
+        }
+        if (!read_a_line) {
             kill(-job, SIGKILL);
             waitpid(job, nullptr, 0);
             _exit(125);

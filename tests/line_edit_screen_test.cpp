@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "line_edit.h"
+#include "line_ends.h"
 #include "worked_example.h"
 
 namespace {
@@ -498,6 +499,10 @@ TEST(LineEditScreen, APlainRunIsWhatTheTerminalAloneWouldShow) {
             Editor editor(line_end);
             std::string screen;
             for (const ExampleStep& step : example_steps) {
+                // What the program wrote before the prompt, then the editor on the prompt.
+                screen += with_line_ends(std::string_view(step.written)
+                                             .substr(0, step.written.size() - step.prompt.size()),
+                                         line_end);
                 editor.begin(step.prompt, 80, screen);
                 const std::string typed = std::string(step.answer) + "\r";
                 Event event = Event::editing;
@@ -511,13 +516,7 @@ TEST(LineEditScreen, APlainRunIsWhatTheTerminalAloneWouldShow) {
                 ASSERT_EQ(event, Event::line);
                 EXPECT_EQ(editor.line(), std::string(step.answer) + "\n");
             }
-            for (const char c : example_results) {
-                if (c == '\n') {
-                    screen.append(line_end);
-                } else {
-                    screen += c;
-                }
-            }
+            screen += with_line_ends(example_results, line_end);
             EXPECT_EQ(screen, example_screen(line_end));
             if (line_end == newline) {
                 Terminal terminal(30, 80);

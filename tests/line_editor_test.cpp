@@ -19,7 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "exec_program.h"
 #include "job_control.h"
+#include "line_ends.h"
 #include "loader_crash.h"
 #include "messages.h"
 #include "pseudo_terminal.h"
@@ -220,8 +222,7 @@ TEST_F(LineEditor, CtrlDOnAnEmptyLineEndsTheInputAsWithoutTheEditor) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     // The prompt's line is left open, as the terminal leaves it: the message on a line of its own,
     // after the terminal was given back.
-    const std::string message = "\r\n" + messages::line(messages::input_ended);
-    const std::string expected = message.substr(0, message.size() - 1) + "\r\n";
+    const std::string expected = "\r\n" + with_crlf(messages::line(messages::input_ended));
     ASSERT_GE(shown().size(), expected.size() + paste_off.size());
     EXPECT_EQ(shown().substr(shown().size() - expected.size() - paste_off.size()),
               std::string(paste_off) + expected);

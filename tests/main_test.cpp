@@ -61,28 +61,13 @@ TEST(Run, InputEndingEarlyEndsTheRunWithStatusOne) {
     }
 }
 
-// The run with its output and its messages in one stream, as a terminal or a log file shows them.
-struct OneScreen {
-    explicit OneScreen(const std::string& typed, bool terminal) : input(typed) {
-        in.tie(&out);
-        con.input_can_end_on_a_prompt_line = terminal;
-    }
-    std::istringstream input;
-    std::ostringstream screen;
-    StreamSource source{input};
-    StreamSink sink{screen};
-    TextIn in{source};
-    TextOut out{sink};
-    Console con{in, out, screen};
-};
-
 TEST(Run, EveryMessageFollowsThePromptItAnswers) {
-    OneScreen run_on("2 x\n3 2 1\n2 1 1 1", false);
+    Dialogue run_on("2 x\n3 2 1\n2 1 1 1", Messages::on_the_screen);
     EXPECT_EQ(run(run_on.con, nullptr), status_ok);
     const std::string expected_start =
         std::string(order_prompt) + "Enter [ 2 ] = " + messages::line(messages::not_a_number, "x") +
         "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = ";
-    EXPECT_EQ(run_on.screen.str().substr(0, expected_start.size()), expected_start);
+    EXPECT_EQ(run_on.written().substr(0, expected_start.size()), expected_start);
 }
 
 TEST(Run, EndOfInputAfterAPromptIsReportedAfterIt) {
@@ -91,9 +76,10 @@ TEST(Run, EndOfInputAfterAPromptIsReportedAfterIt) {
     // On a terminal the end of input (Ctrl-D) leaves the cursor after the prompt.
     for (const bool terminal : {false, true}) {
         SCOPED_TRACE(terminal);
-        OneScreen run_on("2 1", terminal);
+        Dialogue run_on("2 1", Messages::on_the_screen);
+        run_on.con.input_can_end_on_a_prompt_line = terminal;
         EXPECT_EQ(run(run_on.con, nullptr), status_input_failed);
-        EXPECT_EQ(run_on.screen.str(), prompts + (terminal ? "\n" : "") + message);
+        EXPECT_EQ(run_on.written(), prompts + (terminal ? "\n" : "") + message);
     }
 }
 

@@ -29,8 +29,11 @@
 #include <string_view>
 #include <vector>
 
+#include "man_text.h"
+#include "memory_limit.h"
 #include "messages.h"
 #include "process_names.h"
+#include "read_file.h"
 #include "worked_example.h"
 
 namespace {
@@ -51,37 +54,6 @@ struct Entry {
     }
 };
 
-// The text of a man(7) argument, its escapes replaced; an escape the page has no business using
-// in a message fails the test rather than match by accident.
-std::string unescape(std::string_view text) {
-    static const std::vector<std::pair<std::string_view, std::string_view>> escapes = {
-        {"\\(dq", "\""}, {"\\(aq", "'"}, {"\\(ha", "^"}, {"\\-", "-"},
-        {"\\&", ""},     {"\\e", "\\"},  {"\\ ", " "},
-    };
-    std::string plain;
-    while (!text.empty()) {
-        if (text[0] != '\\') {
-            plain += text[0];
-            text.remove_prefix(1);
-            continue;
-        }
-        bool known = false;
-        for (const auto& [escape, meaning] : escapes) {
-            if (text.substr(0, escape.size()) == escape) {
-                plain += meaning;
-                text.remove_prefix(escape.size());
-                known = true;
-                break;
-            }
-        }
-        if (!known) {
-            ADD_FAILURE() << "an escape this test does not know: " << text;
-            return plain + std::string(text);
-        }
-    }
-    return plain;
-}
-
 // The arguments of a macro line, as troff splits them: at blanks, but not inside double quotes.
 std::vector<std::string> macro_arguments(std::string_view line) {
     std::vector<std::string> arguments;
@@ -96,7 +68,7 @@ std::vector<std::string> macro_arguments(std::string_view line) {
         const bool quoted = line[at] == '"';
         const std::size_t start = quoted ? at + 1 : at;
         const std::size_t end = line.find(quoted ? '"' : ' ', start);
-        arguments.push_back(unescape(line.substr(start, end - start)));
+        arguments.push_back(man_text(line.substr(start, end - start)));
         at = end == std::string_view::npos ? end : end + 1;
     }
     return arguments;
@@ -269,11 +241,6 @@ struct Case {
     std::size_t taken = 0;  // if not 0, the output goes to a pipe closed after this many bytes
 };
 
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 void replace(std::string& text, std::string_view name, const std::string& value) {
     for (auto at = text.find(name); at != std::string::npos; at = text.find(name)) {
         text.replace(at, name.size(), value);
@@ -366,7 +333,7 @@ std::string messages_at_a_closed_terminal(const std::string& typed, const std::s
         usleep(1000);
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    return slurp(err);
+    return read_file(err);
 }
 #endif
 
@@ -394,7 +361,7 @@ std::string messages_of(const Case& c) {
         replace(command, "{err}", "\"" + err + "\"");
         const int status = c.taken != 0 ? run_into_a_reader_that_quits(command, c.taken)
                                         : std::system(command.c_str());
-        written = slurp(err);
+        written = read_file(err);
         if (started(status)) {
             break;
         }
@@ -435,18 +402,6 @@ constexpr bool runs_here(Needs needs) {
             return this_platform == Platform::windows;
     }
     return false;
-}
-
-// A limit on address space that holds the program alone holds a wrapper such as valgrind too, or
-// an emulator: the reason, or null where it holds the program alone.
-const char* limits_fail() {
-#if defined(POLYNOM_UNDER_EMULATOR)
-    return "a memory limit would hold " POLYNOM_UNDER_EMULATOR
-           " too, whose translation buffer alone takes 128 MiB";
-#else
-    return std::getenv("POLYNOM_WRAPPER") != nullptr ? "a memory limit would hold the wrapper too"
-                                                     : nullptr;
-#endif
 }
 
 std::vector<std::string> rising_limits() {

@@ -10,6 +10,7 @@
 
 #include "dialogue.h"
 #include "message.h"
+#include "message_widths.h"
 #include "messages.h"
 
 namespace {
@@ -95,39 +96,44 @@ void expect_clean(const std::string& line) {
     EXPECT_LT(columns, 80U) << line;
 }
 
-// A complaint leaves 30 columns for the text it quotes, an argument's refusal 26.
-constexpr std::string_view not_a_number = " is not a number; rest of line skipped";
-
-std::string complaint(const std::string& shown) {
-    return "polynom: \"" + shown + "\"" + std::string(not_a_number) + "\n";
+// A complaint about text that is not a number, quoting `quoted`.
+Message complaint(std::string_view quoted) {
+    return messages::message_of(messages::not_a_number, quoted);
 }
 
-std::string repeat(std::string_view s, int times) {
+std::string repeat(std::string_view s, std::size_t times) {
     std::string all;
-    for (int i = 0; i < times; ++i) {
+    for (std::size_t i = 0; i < times; ++i) {
         all += s;
     }
     return all;
 }
 
 TEST(Message, OutsideTextIsShownSafeAndCutToFitUnder80Columns) {
-    const std::string a27(27, 'a');
+    // The columns that the complaint leaves for the text it quotes, and those that a cut keeps.
+    const std::size_t room = messages::quoted_room(messages::not_a_number);
+    const std::size_t kept = messages::kept_when_cut(messages::not_a_number);
+    const std::string a_kept(kept, 'a');
+    const std::string wide = "\xe4\xb8\xad";
+    const std::string ideographic_space = "\xe3\x80\x80";
     const struct {
         std::string quoted;
         std::string shown;
     } cases[] = {
         {"x", "x"},
         {"", ""},
-        {std::string(30, 'a'), std::string(30, 'a')},  // the line exactly 79 columns
-        {std::string(31, 'a'), a27 + "..."},           // it would need 80
-        {std::string(30, 'a') + "\xc3\xa9", a27 + "..."},
+        {std::string(room, 'a'), std::string(room, 'a')},  // the line exactly as wide as it may be
+        {std::string(room + 1, 'a'), a_kept + "..."},      // a column more
+        {std::string(room, 'a') + "\xc3\xa9", a_kept + "..."},
         // Characters of two and three bytes count one column each, and a cut keeps them whole.
-        {repeat("\xc3\xa9", 30), repeat("\xc3\xa9", 30)},
-        {repeat("\xc3\xa9", 31), repeat("\xc3\xa9", 27) + "..."},
-        {a27 + "\xc3\xa9" + "bbbb", a27 + "..."},      // cut just before a two-byte character
-        {a27 + "\xe2\x82\xac" + "bbbb", a27 + "..."},  // and before a three-byte one
-        {std::string(26, 'a') + "\xc3\xa9" + "bbbb", std::string(26, 'a') + "\xc3\xa9..."},
-        {std::string(26, 'a') + "\xe2\x82\xac" + "bbbb", std::string(26, 'a') + "\xe2\x82\xac..."},
+        {repeat("\xc3\xa9", room), repeat("\xc3\xa9", room)},
+        {repeat("\xc3\xa9", room + 1), repeat("\xc3\xa9", kept) + "..."},
+        {a_kept + "\xc3\xa9" + "bbbb", a_kept + "..."},      // cut just before a two-byte character
+        {a_kept + "\xe2\x82\xac" + "bbbb", a_kept + "..."},  // and before a three-byte one
+        {std::string(kept - 1, 'a') + "\xc3\xa9" + "bbbb",
+         std::string(kept - 1, 'a') + "\xc3\xa9..."},
+        {std::string(kept - 1, 'a') + "\xe2\x82\xac" + "bbbb",
+         std::string(kept - 1, 'a') + "\xe2\x82\xac..."},
         {std::string(10, '\xe2'), std::string(10, '?')},
         // Every byte a terminal could take as a control is shown as '?'.
         {"a\x7f"
@@ -140,10 +146,10 @@ TEST(Message, OutsideTextIsShownSafeAndCutToFitUnder80Columns) {
          "?31m"},  // C1 as a single byte
         {"\xc2\x9b"
          "31m",
-         "?31m"},                                         // C1 in UTF-8: one character
-        {"\xc2\x80\xc2\x9f\xc2\xa0", "??\xc2\xa0"},       // U+0080 and U+009F, then U+00A0
-        {std::string(30, '\xa9'), std::string(30, '?')},  // Latin-1 copyright signs
-        {std::string(31, '\xa9'), std::string(27, '?') + "..."},
+         "?31m"},                                             // C1 in UTF-8: one character
+        {"\xc2\x80\xc2\x9f\xc2\xa0", "??\xc2\xa0"},           // U+0080 and U+009F, then U+00A0
+        {std::string(room, '\xa9'), std::string(room, '?')},  // Latin-1 copyright signs
+        {std::string(room + 1, '\xa9'), std::string(kept, '?') + "..."},
         // Not UTF-8: overlong, a surrogate, beyond U+10FFFF, cut short, never used.
         {"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80", "?????????"},
         {"\xe2\x82", "??"},
@@ -177,29 +183,34 @@ TEST(Message, OutsideTextIsShownSafeAndCutToFitUnder80Columns) {
         {"\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0\xef\xbb\xbc",
          "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0\xef\xbb\xbc"},
         // A wide character takes two columns, and the cut counts them so.
-        {repeat("\xe4\xb8\xad", 15), repeat("\xe4\xb8\xad", 15)},
-        {repeat("\xe4\xb8\xad", 16), repeat("\xe4\xb8\xad", 13) + "..."},
-        {repeat("\xe4\xb8\xad", 40), repeat("\xe4\xb8\xad", 13) + "..."},
-        {"a" + repeat("\xe4\xb8\xad", 15), "a" + repeat("\xe4\xb8\xad", 13) + "..."},
-        {repeat("\xe4\xb8\xad", 14) + "ab", repeat("\xe4\xb8\xad", 14) + "ab"},
-        {repeat("\xef\xbc\x95", 16), repeat("\xef\xbc\x95", 13) + "..."},  // full-width 5
-        {repeat("\xf0\x9f\x98\x80", 16), repeat("\xf0\x9f\x98\x80", 13) + "..."},
-        {"\xe3\x80\x80" + std::string(28, 'a'), "\xe3\x80\x80" + std::string(28, 'a')},
-        {"\xe3\x80\x80" + std::string(29, 'a'), "\xe3\x80\x80" + std::string(25, 'a') + "..."},
+        {repeat(wide, room / 2), repeat(wide, room / 2)},
+        {repeat(wide, room / 2 + 1), repeat(wide, kept / 2) + "..."},
+        {repeat(wide, 40), repeat(wide, kept / 2) + "..."},
+        {"a" + repeat(wide, (room + 1) / 2), "a" + repeat(wide, (kept - 1) / 2) + "..."},
+        {repeat(wide, room / 2 - 1) + std::string(room % 2 + 2, 'b'),
+         repeat(wide, room / 2 - 1) + std::string(room % 2 + 2, 'b')},  // the line full
+        {repeat("\xef\xbc\x95", room / 2 + 1),
+         repeat("\xef\xbc\x95", kept / 2) + "..."},  // full-width 5
+        {repeat("\xf0\x9f\x98\x80", room / 2 + 1), repeat("\xf0\x9f\x98\x80", kept / 2) + "..."},
+        {ideographic_space + std::string(room - 2, 'a'),
+         ideographic_space + std::string(room - 2, 'a')},
+        {ideographic_space + std::string(room - 1, 'a'),
+         ideographic_space + std::string(kept - 2, 'a') + "..."},
         // Half-width forms take one.
-        {repeat("\xef\xbd\xa1", 30), repeat("\xef\xbd\xa1", 30)},
+        {repeat("\xef\xbd\xa1", room), repeat("\xef\xbd\xa1", room)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.quoted);
-        const std::string line = written(Message{"", c.quoted, not_a_number, true});
-        EXPECT_EQ(line, complaint(c.shown));
+        const std::string line = written(complaint(c.quoted));
+        EXPECT_EQ(line, messages::line(messages::not_a_number, c.shown));
         expect_clean(line);
     }
 }
 
 // The line for a character between two that show.
 std::string between_digits(char32_t c) {
-    return written(Message{"", "1" + utf8(c) + "2", not_a_number, true});
+    const std::string quoted = "1" + utf8(c) + "2";
+    return written(complaint(quoted));
 }
 
 std::string hex(char32_t c) {
@@ -252,65 +263,59 @@ TEST(Message, EveryCharacterThatATerminalHidesIsShownAsAQuestionMark) {
 }
 
 TEST(Message, AHiddenCharacterTakesOneColumnAndAWideOneTwo) {
+    const std::size_t room = messages::quoted_room(messages::not_a_number);
+    const std::size_t kept = messages::kept_when_cut(messages::not_a_number);
     const struct {
         std::string quoted;
         std::string shown;
     } cases[] = {
         // Fillers that East Asian Width calls wide, shown as '?': one column each.
-        {repeat(utf8(0x3164), 30), std::string(30, '?')},
-        {repeat(utf8(0x115F), 31), std::string(27, '?') + "..."},
+        {repeat(utf8(0x3164), room), std::string(room, '?')},
+        {repeat(utf8(0x115F), room + 1), std::string(kept, '?') + "..."},
         // Wide in Unicode 15: U+1FAF7, a hand, and U+31350, an ideograph of plane 3.
-        {repeat(utf8(0x1FAF7), 15), repeat(utf8(0x1FAF7), 15)},
-        {repeat(utf8(0x1FAF7), 16), repeat(utf8(0x1FAF7), 13) + "..."},
-        {repeat(utf8(0x31350), 16), repeat(utf8(0x31350), 13) + "..."},
+        {repeat(utf8(0x1FAF7), room / 2), repeat(utf8(0x1FAF7), room / 2)},
+        {repeat(utf8(0x1FAF7), room / 2 + 1), repeat(utf8(0x1FAF7), kept / 2) + "..."},
+        {repeat(utf8(0x31350), room / 2 + 1), repeat(utf8(0x31350), kept / 2) + "..."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.quoted);
-        EXPECT_EQ(written(Message{"", c.quoted, not_a_number, true}),
-                  messages::line(messages::not_a_number, c.shown));
+        EXPECT_EQ(written(complaint(c.quoted)), messages::line(messages::not_a_number, c.shown));
     }
 }
 
 TEST(Message, ArgumentsAreQuotedByTheSameRules) {
-    const std::string tail = "\"; see \"polynom --help\"\n";
+    const std::size_t room = messages::quoted_room(messages::unexpected_argument);
     const struct {
         std::string argument;
         std::string shown;
     } cases[] = {
         {"-v", "-v"},
-        {std::string(26, 'x'), std::string(26, 'x')},
-        {std::string(200, 'x'), std::string(23, 'x') + "..."},
+        {std::string(room, 'x'), std::string(room, 'x')},
+        {std::string(200, 'x'),
+         std::string(messages::kept_when_cut(messages::unexpected_argument), 'x') + "..."},
         {"\x1b[2J\x1b[31mX", "?[2J?[31mX"},
         {"a\nb", "a?b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
         const std::string line =
-            written(Message{"unexpected argument ", c.argument, "; see \"polynom --help\"", true});
-        EXPECT_EQ(line, "polynom: unexpected argument \"" + c.shown + tail);
+            written(messages::message_of(messages::unexpected_argument, c.argument));
+        EXPECT_EQ(line, messages::line(messages::unexpected_argument, c.shown));
         expect_clean(line);
     }
 }
 
 TEST(Message, TheProgramsOwnTextIsWrittenAsItIs) {
-    EXPECT_EQ(written(Message{"not enough memory to start"}),
-              "polynom: not enough memory to start\n");
+    EXPECT_EQ(written(Message{messages::no_memory_to_start.before}),
+              messages::line(messages::no_memory_to_start));
 }
 
 TEST(Message, ReportFollowsWhatTheOutputHolds) {
-    // One stream for both, as a terminal or a log file shows them.
-    std::istringstream typed("");
-    std::ostringstream screen;
-    StreamSource source(typed);
-    StreamSink sink(screen);
-    TextIn in(source);
-    TextOut out(sink);
-    Console con{in, out, screen};
-    out << "prompt: ";
-    report(con, Message{"complaint"});
-    out << "prompt again: ";
-    out.flush();
-    EXPECT_EQ(screen.str(), "prompt: polynom: complaint\nprompt again: ");
+    Dialogue d("", Messages::on_the_screen);
+    d.out << "prompt: ";
+    report(d.con, Message{"complaint"});
+    d.out << "prompt again: ";
+    EXPECT_EQ(d.written(), "prompt: polynom: complaint\nprompt again: ");
 }
 
 // Standard error whose k-th write is refused, as by a full disk freed again afterwards: nothing
@@ -346,16 +351,10 @@ TEST(Message, OneThatCannotBeWrittenIsLostAloneAndTheNextIsWritten) {
         SCOPED_TRACE(lost);
         ErrorsFailedOnce errors(lost);
         std::ostream err(&errors);
-        std::istringstream typed("");
-        std::ostringstream screen;
-        StreamSource source(typed);
-        StreamSink sink(screen);
-        TextIn in(source);
-        TextOut out(sink);
-        Console con{in, out, err};
+        Dialogue d("", err);
         std::string expected;
         for (int k = 1; k <= 3; ++k) {
-            report(con, sent[k - 1]);
+            report(d.con, sent[k - 1]);
             if (k != lost) {
                 expected += "polynom: " + std::string(sent[k - 1].lead) + "\n";
             }

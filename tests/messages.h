@@ -1,7 +1,7 @@
-// The program's messages as the tests expect them: a change of a message's words is made here, in
-// the code that writes it and in the manual page's DIAGNOSTICS, which manual_test.cpp holds to
-// this list. Not yet the only copy: message_test.cpp spells one message's words, and the texts of
-// a message cut to its width, there and in e2e_test.cpp, are written for their messages' lengths.
+// The program's messages as the tests expect them, the tests' one copy of their words: a change of
+// a message's words is made here, in the code that writes it and in the manual page's
+// DIAGNOSTICS, which manual_test.cpp holds to this list. The cuts of a quoted text are computed
+// from these words (message_widths.h).
 #ifndef POLYNOM_TESTS_MESSAGES_H
 #define POLYNOM_TESTS_MESSAGES_H
 

@@ -26,11 +26,14 @@
 #include <vector>
 
 #include "console.h"
+#include "exec_program.h"
 #include "exit_status.h"
 #include "job_control.h"
+#include "line_ends.h"
 #include "messages.h"
 #include "process_streams.h"
 #include "pseudo_terminal.h"
+#include "read_file.h"
 #include "scratch_directory.h"
 #include "text_in.h"
 #include "worked_example.h"
@@ -115,10 +118,10 @@ std::string read_to_the_end(int fd, std::size_t chunk = 4096, int pause_us = 0,
                             int silence_ms = safety_net_ms) {
     std::string all;
     std::string buffer(chunk, '\0');
-    for (;;) {
+    for (int interrupted = 0;;) {  // a thousand interruptions in a row end it too
         pollfd ready{fd, POLLIN, 0};
         const int polled = poll(&ready, 1, silence_ms);
-        if (polled < 0 && errno == EINTR) {
+        if (polled < 0 && errno == EINTR && ++interrupted < 1000) {
             continue;
         }
         if (polled <= 0) {
@@ -127,12 +130,13 @@ std::string read_to_the_end(int fd, std::size_t chunk = 4096, int pause_us = 0,
             return all;
         }
         const ssize_t got = read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
+        if (got < 0 && errno == EINTR && ++interrupted < 1000) {
             continue;
         }
         if (got <= 0) {
             return all;
         }
+        interrupted = 0;
         all.append(buffer, 0, static_cast<std::size_t>(got));
         if (pause_us != 0) {
             usleep(static_cast<useconds_t>(pause_us));
@@ -288,18 +292,14 @@ TEST_P(OutputToASlowReader, IsWaitedForAndAllOfItComes) {
     ASSERT_EQ(waitpid(blocking, &status, 0), blocking);
     ASSERT_EQ(exit_status(status), 0);
     close(file);
-    std::ifstream written(out_path, std::ios::binary);
-    const std::string expected{std::istreambuf_iterator<char>(written),
-                               std::istreambuf_iterator<char>()};
+    const std::string expected = read_file(out_path);
     std::remove(out_path.c_str());
     ASSERT_GT(expected.size(), std::size_t{256} << 10);
 
     lseek(in, 0, SEEK_SET);
     Pipe held;
     if (GetParam() == Input::a_pipe_held) {
-        std::ifstream file(in_path, std::ios::binary);
-        const std::string typed{std::istreambuf_iterator<char>(file),
-                                std::istreambuf_iterator<char>()};
+        const std::string typed = read_file(in_path);
         ASSERT_LT(typed.size(), std::size_t{16} << 10);  // what any pipe holds
         ASSERT_EQ(write(held.write_end(), typed.data(), typed.size()),
                   static_cast<ssize_t>(typed.size()));
@@ -362,7 +362,7 @@ class Terminal : public PseudoTerminal {
     void answer_each_prompt_to_the_wait() {
         std::string transcript;  // the screen as it should be: prompts, and the answers echoed
         for (const ExampleStep& step : example_steps) {
-            transcript += step.prompt;
+            transcript += with_crlf(step.written);
             ASSERT_TRUE(await_text(transcript)) << "no prompt " << step.prompt << " in " << shown();
             EXPECT_EQ(ended_within(50), -1);
             EXPECT_EQ(shown(), transcript) << "more than the prompt before the answer";
@@ -457,9 +457,6 @@ TEST_F(Terminal, KeyPressedTheMomentTheWaitTextShowsEndsTheWait) {
 }
 
 // A line as the terminal shows it: its LF as CR LF.
-std::string on_the_terminal(const std::string& line) {
-    return line.substr(0, line.size() - 1) + "\r\n";
-}
 
 TEST_F(Terminal, AMessageStartsALineOfItsOwnOnlyWhereThePromptsLineIsOpen) {
     const struct {
@@ -467,10 +464,10 @@ TEST_F(Terminal, AMessageStartsALineOfItsOwnOnlyWhereThePromptsLineIsOpen) {
         std::string screen;  // after the order's prompt
     } cases[] = {
         // The echo of the Enter has ended the prompt's line.
-        {"two\n", "two\r\n" + on_the_terminal(messages::line(messages::not_whole, "two")) +
+        {"two\n", "two\r\n" + with_crlf(messages::line(messages::not_whole, "two")) +
                       std::string(order_prompt)},
         // Ctrl-D on the prompt's line leaves it open.
-        {"\x04", "\r\n" + on_the_terminal(messages::line(messages::input_ended))},
+        {"\x04", "\r\n" + with_crlf(messages::line(messages::input_ended))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -549,11 +546,6 @@ TEST_F(Terminal, SignalDuringTheWaitRestoresTheSettings) {
 // Whether to wait is standard input's to decide: a terminal there has someone to press a key,
 // whatever the output is.
 
-std::string file_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 TEST_F(Terminal, InputFromAFileEndsWithoutAWaitThoughTheOutputIsTheTerminal) {
     ScratchDirectory scratch("polynom_console");
     const std::string input = scratch.file("example.in");
@@ -569,7 +561,7 @@ TEST_F(Terminal, InputFromAFileEndsWithoutAWaitThoughTheOutputIsTheTerminal) {
     ASSERT_TRUE(WIFEXITED(status)) << "it waited with nobody to press a key: " << status << "\n"
                                    << shown();
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(shown(), on_screen(example_output)) << "no wait text, nothing but the dialogue";
+    EXPECT_EQ(shown(), with_crlf(example_output)) << "no wait text, nothing but the dialogue";
 }
 
 TEST_F(Terminal, InputFromTheTerminalWaitsForAKeyThoughTheOutputIsAFile) {
@@ -584,12 +576,12 @@ TEST_F(Terminal, InputFromTheTerminalWaitsForAKeyThoughTheOutputIsAFile) {
     }));
     ASSERT_NO_FATAL_FAILURE(type(example_input));
     // The dialogue goes to the file; the terminal shows only the echo of the typing.
-    ASSERT_TRUE(await([&] { return file_text(output).find(wait_text) != std::string::npos; }))
-        << "no wait text in the file: " << file_text(output);
+    ASSERT_TRUE(await([&] { return read_file(output).find(wait_text) != std::string::npos; }))
+        << "no wait text in the file: " << read_file(output);
     EXPECT_EQ(ended_within(300), -1) << "ended without a key";
     EXPECT_TRUE(in_key_mode()) << "a key would need Enter, or echo";
     ASSERT_NO_FATAL_FAILURE(expect_the_key_to_end_the_wait("k"));
-    EXPECT_EQ(file_text(output), example_output + std::string(wait_text) + "\n");
+    EXPECT_EQ(read_file(output), example_output + std::string(wait_text) + "\n");
 }
 
 // The terminal closed during the wait, with SIGHUP ignored (nohup): the wait ends, the settings
@@ -610,15 +602,15 @@ TEST_F(Terminal, SettingsThatCannotBePutBackAfterTheWaitAreTold) {
     }));
     ASSERT_NO_FATAL_FAILURE(type(example_input));
     ASSERT_TRUE(await([&] {
-        return in_key_mode() && file_text(output).find(wait_text) != std::string::npos;
+        return in_key_mode() && read_file(output).find(wait_text) != std::string::npos;
     })) << "no wait: "
-        << file_text(output);
+        << read_file(output);
     hang_up();
     const int status = ended_within(30 * 1000);
     ASSERT_TRUE(WIFEXITED(status)) << "the wait did not end: " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(file_text(output), example_output + std::string(wait_text) + "\n");
-    EXPECT_EQ(file_text(errors),
+    EXPECT_EQ(read_file(output), example_output + std::string(wait_text) + "\n");
+    EXPECT_EQ(read_file(errors),
               messages::line(messages::cannot_set_the_terminal_back, std::strerror(EIO)));
 }
 

@@ -16,9 +16,11 @@
 #include "console.h"
 #include "dialogue.h"
 #include "exit_status.h"
+#include "line_ends.h"
 #include "poly.h"
 #include "process_names.h"
 #include "process_streams.h"
+#include "read_file.h"
 #include "worked_example.h"
 
 namespace {
@@ -64,25 +66,6 @@ void session(Console* con) {
     }
 }
 
-// `text` with the line ends of the process's own standard streams.
-std::string native(std::string_view text) {
-    std::string lines;
-    for (const char c : text) {
-#if defined(_WIN32)
-        if (c == '\n') {
-            lines += '\r';
-        }
-#endif
-        lines += c;
-    }
-    return lines;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 TEST(PolynomStandardConsole, FormsWithoutAConsoleRunOnTheProcesssOwnStreams) {
     Dialogue expected(session_input());
     session(&expected.con);
@@ -90,7 +73,7 @@ TEST(PolynomStandardConsole, FormsWithoutAConsoleRunOnTheProcesssOwnStreams) {
     // The session is the worked example's: its prompts, then the lines of its polynomials.
     std::string prompts;
     for (const ExampleStep& step : example_steps) {
-        prompts += step.prompt;
+        prompts += step.written;
     }
     ASSERT_EQ(expected_out.rfind(prompts + "(3)*x^2 + (2)*x^1 + (1)\n", 0), 0U) << expected_out;
     ASSERT_NE(expected.errors.str(), "") << "the word typed for the point was not refused";
@@ -107,8 +90,8 @@ TEST(PolynomStandardConsole, FormsWithoutAConsoleRunOnTheProcesssOwnStreams) {
     command = "\"" + command + "\"";  // cmd /c takes the outer quotes away
 #endif
     const int status = exit_status(std::system(command.c_str()));
-    const std::string written = slurp(out);
-    const std::string errors = slurp(err);
+    const std::string written = read_file(out);
+    const std::string errors = read_file(err);
     for (const std::string& file : {in, out, err}) {
         std::remove(file.c_str());
     }

@@ -1,6 +1,6 @@
 // A program on a pseudo-terminal, driven as a user drives it: the test types on the terminal's
-// master side and reads what the program shows there. The fixture of the terminal test and of
-// the console test under Wine.
+// master side and reads what the program shows there. The fixture of every test that runs the
+// program on a terminal, natively or under Wine.
 #ifndef POLYNOM_TESTS_PSEUDO_TERMINAL_H
 #define POLYNOM_TESTS_PSEUDO_TERMINAL_H
 
@@ -34,18 +34,6 @@
 // wrong but never decides one.
 constexpr int safety_net_ms = 30 * 1000;
 
-// `text` as a terminal shows it, which writes each LF as CR LF (ONLCR).
-inline std::string on_screen(std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-        if (c == '\n') {
-            shown += '\r';
-        }
-        shown += c;
-    }
-    return shown;
-}
-
 // `shown` without the switches of bracketed paste (CSI ?2004h, CSI ?2004l) that a line editor
 // writes as it takes the terminal and gives it back: what the screen shows.
 inline std::string without_paste_switches(std::string_view shown) {
@@ -59,22 +47,6 @@ inline std::string without_paste_switches(std::string_view shown) {
         }
     }
     return text;
-}
-
-// Runs in the child on the terminal: starts `program` (looked up in PATH when it has no slash)
-// with `arguments`, or says on the terminal why it cannot and exits with status 127.
-[[noreturn]] inline void exec_program(const std::string& program,
-                                      const std::vector<std::string>& arguments = {}) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    execvp(program.c_str(), argv.data());
-    const std::string failed = "cannot start " + program + ": " + std::strerror(errno) + "\n";
-    const ssize_t shown = write(STDOUT_FILENO, failed.data(), failed.size());
-    static_cast<void>(shown);
-    _exit(127);
 }
 
 class PseudoTerminal : public testing::Test {
@@ -91,7 +63,8 @@ class PseudoTerminal : public testing::Test {
         if (pid_ == 0) {
             close(go[1]);
             char byte = 0;
-            while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+            for (int interrupted = 0;
+                 read(go[0], &byte, 1) < 0 && errno == EINTR && interrupted < 1000; ++interrupted) {
             }
             close(go[0]);
             in_child();

@@ -12,14 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "man_text.h"
+#include "read_file.h"
 #include "worked_example.h"
 
 namespace {
 
 std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file) << "cannot read " << path;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(file_exists(path)) << "cannot read " << path;
+    return read_file(path);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -98,35 +99,6 @@ std::vector<std::string> indented_session(const std::vector<std::string>& lines)
     return block;
 }
 
-// A line of the manual's session as it renders: its escapes replaced; one that this test does not
-// know fails it rather than match by accident.
-std::string rendered(std::string_view line) {
-    static const std::pair<std::string_view, std::string_view> escapes[] = {
-        {"\\*[polynom-empty]", ""}, {"\\&", ""}, {"\\-", "-"}, {"\\(ha", "^"}};
-    std::string plain;
-    while (!line.empty()) {
-        if (line[0] != '\\') {
-            plain += line[0];
-            line.remove_prefix(1);
-            continue;
-        }
-        bool known = false;
-        for (const auto& [escape, meaning] : escapes) {
-            if (line.substr(0, escape.size()) == escape) {
-                plain += meaning;
-                line.remove_prefix(escape.size());
-                known = true;
-                break;
-            }
-        }
-        if (!known) {
-            ADD_FAILURE() << "an escape this test does not know: " << line;
-            return plain + std::string(line);
-        }
-    }
-    return plain;
-}
-
 // The manual page: the unfilled block (.nf to .fi) after the line that announces the session.
 std::vector<std::string> manual_session(const std::vector<std::string>& lines) {
     std::vector<std::string> block;
@@ -140,7 +112,7 @@ std::vector<std::string> manual_session(const std::vector<std::string>& lines) {
         } else if (line == ".fi") {
             return block;
         } else {
-            block.push_back(rendered(line));
+            block.push_back(man_text(line));
         }
     }
     ADD_FAILURE() << "no session between .nf and .fi";

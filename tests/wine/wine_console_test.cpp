@@ -25,8 +25,11 @@
 #include <string_view>
 #include <vector>
 
+#include "exec_program.h"
+#include "line_ends.h"
 #include "messages.h"
 #include "pseudo_terminal.h"
+#include "read_file.h"
 #include "worked_example.h"
 
 namespace {
@@ -345,8 +348,8 @@ class WineConsole : public PseudoTerminal {
         std::string transcript;  // the screen as it should be: prompts, and the answers echoed
         const std::size_t steps = std::size(example_steps);
         for (std::size_t step = 0; step < steps; ++step) {
-            const auto& [prompt, answer] = example_steps[step];
-            transcript += prompt;
+            const auto& [written, prompt, answer] = example_steps[step];
+            transcript += written;
             ASSERT_TRUE(step == 0 ? await_the_first_prompt() : await_prompt(transcript))
                 << "no prompt " << prompt << " in\n"
                 << screen_.text();
@@ -532,11 +535,6 @@ TEST_F(WineConsole, AnArgumentIsQuotedAsTyped) {
 
 namespace {
 
-std::string file_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // The console is read 4096 UTF-16 units at a time. A character outside the Basic Multilingual
 // Plane is two of them, and where a line is longer than a read, one may have its first half
 // last in one read and its second first in the next: it is carried over, and handed on whole.
@@ -561,7 +559,7 @@ TEST_F(WineConsole, ACharacterAcrossTwoReadsOfALongLineIsQuotedWhole) {
     const std::string errors = directory + "/errors";
     ASSERT_NO_FATAL_FAILURE(start_polynom({}, errors, typed));
     const bool waiting = await_the_first_prompt() && await_on_screen(wait_text);
-    const std::string written = file_text(errors);
+    const std::string written = read_file(errors);
     unlink(errors.c_str());
     rmdir(directory.c_str());
     ASSERT_TRUE(waiting) << screen_.text();
@@ -592,19 +590,6 @@ std::string example_keys() {
         keys.append(step.answer).append("\r");
     }
     return keys;
-}
-
-// What the program writes to standard output that is not the console: the prompts and the results
-// of the worked example, its lines ended in CR LF by the C runtime's text mode.
-std::string example_output_in_text_mode() {
-    std::string text;
-    for (const char c : example_output) {
-        if (c == '\n') {
-            text += '\r';
-        }
-        text += c;
-    }
-    return text;
 }
 
 // A directory of the test's own, removed with what it holds.
@@ -714,7 +699,7 @@ TEST_F(WineConsole, KeyPressedWhileTheWaitTextIsBeingShownEndsTheWait) {
     Descriptor writer(ends[1]);
     fcntl(writer.get(), F_SETPIPE_SZ, 4096);
     const int capacity = fcntl(writer.get(), F_GETPIPE_SZ);
-    const std::string dialogue = example_output_in_text_mode();
+    const std::string dialogue = with_crlf(example_output);
     ASSERT_GT(capacity, static_cast<int>(dialogue.size())) << std::strerror(errno);
     const std::string filler(static_cast<std::size_t>(capacity) - dialogue.size(), '#');
     ASSERT_EQ(write(writer.get(), filler.data(), filler.size()),
@@ -789,11 +774,8 @@ TEST_F(WineConsole, InputFromTheConsoleToAFileWaitsForAKey) {
     ASSERT_NO_FATAL_FAILURE(start_polynom(how));
     ASSERT_TRUE(await([this] { return in_key_mode(); }, first_start_ms)) << screen_.text();
     type(example_keys());
-    const std::string expected = example_output_in_text_mode() + std::string(wait_text);
-    const auto written = [&] {
-        std::ifstream file(output_path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    };
+    const std::string expected = with_crlf(example_output) + std::string(wait_text);
+    const auto written = [&] { return read_file(output_path); };
     ASSERT_TRUE(await([&] { return written() == expected; })) << written();
     EXPECT_FALSE(reaped()) << "the run did not wait for a key";
     type("q");
