@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "number_read.h"
-#include "unicode_tables.h"
+#include "unicode_lookup.h"
 
 namespace edit {
 
@@ -16,27 +16,7 @@ Byte byte(char c) {
     return static_cast<Byte>(c);
 }
 
-using unicode::Range;
-
-template <std::size_t N>
-constexpr bool sorted_apart(const Range (&ranges)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (ranges[i].first > ranges[i].last || (i != 0 && ranges[i - 1].last >= ranges[i].first)) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(sorted_apart(unicode::combining),
-              "the table of combining marks must be sorted ranges apart from each other");
-
-template <std::size_t N>
-bool in(const Range (&ranges)[N], char32_t c) {
-    const Range* const last = std::end(ranges);
-    const Range* const found = std::lower_bound(
-        std::begin(ranges), last, c, [](const Range& r, char32_t v) { return r.last < v; });
-    return found != last && found->first <= c;
-}
+using unicode::in;
 
 // One character of the text: a valid UTF-8 character (its code point) or one byte that is not.
 struct Character {

@@ -8,7 +8,7 @@
 
 #include "console.h"
 #include "text_in.h"
-#include "unicode_tables.h"
+#include "unicode_lookup.h"
 
 namespace {
 
@@ -63,29 +63,7 @@ char32_t code_point(std::string_view text, std::size_t length) {
     return value;
 }
 
-using unicode::Range;
-
-// Whether each range of `ranges` ends before the next one starts, as the search needs.
-template <std::size_t N>
-constexpr bool sorted_apart(const Range (&ranges)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (ranges[i].first > ranges[i].last || (i != 0 && ranges[i - 1].last >= ranges[i].first)) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(sorted_apart(unicode::hidden) && sorted_apart(unicode::wide),
-              "the Unicode tables must be sorted ranges apart from each other");
-
-// Whether `c` is in one of `ranges`: a binary search, allocating nothing.
-template <std::size_t N>
-bool in(const Range (&ranges)[N], char32_t c) {
-    const Range* const last = std::end(ranges);
-    const Range* const found = std::lower_bound(
-        std::begin(ranges), last, c, [](const Range& r, char32_t v) { return r.last < v; });
-    return found != last && found->first <= c;
-}
+using unicode::in;
 
 // One character of an outside text: a valid UTF-8 character, or else one byte, and how it is
 // shown: as it is, in one column or two, or as '?'.
