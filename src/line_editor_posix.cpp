@@ -148,28 +148,6 @@ extern "C" void on_resize(int /*signal_number*/) {
     errno = saved_errno;
 }
 
-// The handled signals blocked for its lifetime, so that no signal finds the terminal taken
-// without its handlers, or the reverse; one that came meanwhile is delivered afterwards.
-class SignalsHeld {
-  public:
-    SignalsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int s : handled_signals) {
-            sigaddset(&set, s);
-        }
-        sigprocmask(SIG_BLOCK, &set, &previous_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-    SignalsHeld(SignalsHeld&&) = delete;
-    SignalsHeld& operator=(SignalsHeld&&) = delete;
-
-  private:
-    sigset_t previous_{};
-};
-
 // A signal that the parent ignores (nohup, trap '' INT) stays ignored.
 void install_handlers() {
     for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
@@ -209,7 +187,9 @@ bool take() {
     editing.c_cc[VMIN] = 1;
     editing.c_cc[VTIME] = 0;
     make_wake_pipe();
-    const SignalsHeld signals;
+    // The handled signals blocked meanwhile, so that no signal finds the terminal taken without
+    // its handlers, or the reverse.
+    const posix_io::SignalsBlocked signals(handled_signals);
     install_handlers();
     // TCSANOW: what was typed ahead stays, to be read as the first keys.
     if (tcsetattr(STDIN_FILENO, TCSANOW, &editing) != 0) {
@@ -360,7 +340,9 @@ bool give_back() {
     if (held == 0) {
         return true;
     }
-    const SignalsHeld signals;
+    // The handled signals blocked meanwhile, so that no signal finds the terminal taken without
+    // its handlers, or the reverse.
+    const posix_io::SignalsBlocked signals(handled_signals);
     tcsetattr(STDIN_FILENO, TCSANOW, &found);
     const bool shown = posix_io::write_all(STDOUT_FILENO, paste_off.data(), paste_off.size());
     const int saved_errno = errno;

@@ -149,7 +149,7 @@ class KeyMode {
         key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
         key_settings.c_cc[VMIN] = 1;
         key_settings.c_cc[VTIME] = 0;
-        const Held held;
+        const posix_io::SignalsBlocked held(ending_signals, {SIGTSTP});
         install_handlers();
         // TCSAFLUSH also drops what was typed before.
         active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_settings) == 0;
@@ -172,34 +172,12 @@ class KeyMode {
             return 0;
         }
         active_ = false;
-        const Held held;
+        const posix_io::SignalsBlocked held(ending_signals, {SIGTSTP});
         remove_handlers();
         return tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings) == 0 ? 0 : errno;
     }
 
   private:
-    // The ending signals and Ctrl-Z blocked for its lifetime.
-    class Held {
-      public:
-        Held() {
-            sigset_t set;
-            sigemptyset(&set);
-            for (const int s : ending_signals) {
-                sigaddset(&set, s);
-            }
-            sigaddset(&set, SIGTSTP);
-            sigprocmask(SIG_BLOCK, &set, &previous_);
-        }
-        ~Held() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-        Held(Held&&) = delete;
-        Held& operator=(Held&&) = delete;
-
-      private:
-        sigset_t previous_{};
-    };
-
     bool active_ = false;
 };
 

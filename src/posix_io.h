@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
+#include <initializer_list>
 
 namespace posix_io {
 
@@ -69,6 +71,32 @@ inline bool write_all(int fd, const char* data, std::size_t size) {
     }
     return true;
 }
+
+// The signals of `signals` (and `more`) blocked for its lifetime, the mask as it was put back
+// after: one that came meanwhile is delivered then.
+class SignalsBlocked {
+  public:
+    template <std::size_t N>
+    explicit SignalsBlocked(const int (&signals)[N], std::initializer_list<int> more = {}) {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int s : signals) {
+            sigaddset(&set, s);
+        }
+        for (const int s : more) {
+            sigaddset(&set, s);
+        }
+        sigprocmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+    SignalsBlocked(SignalsBlocked&&) = delete;
+    SignalsBlocked& operator=(SignalsBlocked&&) = delete;
+
+  private:
+    sigset_t previous_{};
+};
 
 }  // namespace posix_io
 
