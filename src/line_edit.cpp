@@ -49,17 +49,21 @@ Editor::Editor(std::string_view newline) : newline_(newline) {}
 void Editor::begin(std::string_view prompt, int columns, std::string& screen) {
     prompt_.assign(prompt.data(), prompt.size());
     columns_ = columns > 0 ? columns : 80;
+    typed_.clear();
+    empty_line();
+    draw(screen);
+}
+
+void Editor::empty_line() {
     text_.clear();
     cursor_ = 0;
     browsing_ = history_.size();
-    typed_.clear();
     row_.bytes.clear();
     row_.cells.clear();
     row_.width = 0;
     screen_cursor_ = 0;
     row_known_ = true;
     first_ = 0;
-    draw(screen);
 }
 
 Event Editor::take(std::string_view typed, std::string& screen) {
@@ -113,15 +117,7 @@ Event Editor::take(std::string_view typed, std::string& screen) {
             // Nothing below allocates.
             screen.append(out);
             line_.swap(ended);
-            text_.clear();
-            cursor_ = 0;
-            browsing_ = history_.size();
-            row_.bytes.clear();
-            row_.cells.clear();
-            row_.width = 0;
-            screen_cursor_ = 0;
-            row_known_ = true;
-            first_ = 0;
+            empty_line();
         } else {
             draw(screen);
         }

@@ -119,6 +119,8 @@ class Editor {
     void draw_row(std::string& out, const Row& row, int cursor) const;
     // Draws the line as it is now, or its end (the line written whole, then the newline).
     void draw(std::string& screen);
+    // A new, empty line at the row's start, the history's end its place; allocates nothing.
+    void empty_line();
     [[nodiscard]] std::string ending() const;
 
     std::string newline_;
