@@ -1,9 +1,11 @@
-// Writes a run's input for two polynomials of the given orders: each order, then its
-// coefficients with 17 significant digits, one per line.
+// Writes a complete run's input for two polynomials of the given orders: each order, then its
+// coefficients with 17 significant digits, one per line, then what the rest of the run asks for.
 //   make_input ORDER1 ORDER2 [SEED] > input.txt
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+
+#include "worked_example.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -19,5 +21,6 @@ int main(int argc, char** argv) {
             std::printf("%.17g\n", value(random));
         }
     }
+    std::fputs(typed_in(example_after_entry).c_str(), stdout);
     return 0;
 }

@@ -216,7 +216,9 @@ TEST(Program, WorkedExampleFromAPipeNeedsNoKey) {
 }
 
 TEST(Program, WindowsLineEndsAndNoFinalNewlineAreRead) {
-    const Outcome r = run_polynom("2\r\n3\r\n2\r\n1\r\n3 1 0 -1 4");
+    std::string typed = complete_run("2\r\n3\r\n2\r\n1\r\n3 1 0 -1 4", "\r\n");
+    typed.resize(typed.size() - 2);  // the last line without its line end
+    const Outcome r = run_polynom(typed);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, native(example_output));
 }
@@ -256,7 +258,7 @@ TEST(Program, LongPolynomialsStreamThroughEveryBuffer) {
     for (int i = 0; i <= 20000; ++i) {
         typed += " 1";
     }
-    const Outcome r = run_polynom(typed);
+    const Outcome r = run_polynom(complete_run(typed));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(occurrences(r.out, "Enter [ "), 30001 + 20001);
@@ -303,7 +305,7 @@ class BadInputIsReportedAndAskedAgain : public testing::TestWithParam<BadInput> 
 TEST_P(BadInputIsReportedAndAskedAgain, Run) {
     const BadInput& c = GetParam();
     SCOPED_TRACE(c.typed);
-    const Outcome r = run_polynom(c.typed);
+    const Outcome r = run_polynom(complete_run(c.typed));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(occurrences(r.out, order), c.order_prompts);
     EXPECT_EQ(occurrences(r.out, "Enter [ "), c.coefficient_prompts);
@@ -370,7 +372,8 @@ INSTANTIATE_TEST_SUITE_P(Program, InputEndingEarlyIsReportedWithStatusOne,
 
 TEST(Program, MessagesFollowThePromptsTheyAnswerInOneFile) {
     // Both streams to one file, as in `polynom < in > log 2>&1`.
-    const Outcome r = run_polynom("2\n1,5\n1\n2,25\n2\n3\ntwo\n2 1 1 1\n", "", "> {out} 2>&1");
+    const Outcome r =
+        run_polynom(complete_run("2\n1,5\n1\n2,25\n2\n3\ntwo\n2 1 1 1\n"), "", "> {out} 2>&1");
     EXPECT_EQ(r.status, 0);
     const std::string expected_start =
         order + "Enter [ 2 ] = " + messages::line(messages::decimal_comma, "1,5") +
@@ -707,7 +710,7 @@ TEST(MemoryLimit, TextThatCannotBeANumberIsSkippedWithoutBeingHeld) {
         }
         const std::string rest =
             *c.before != '\0' ? "\n3 2 1\n3 1 0 -1 4\n" : "\n2 3 2 1\n3 1 0 -1 4\n";
-        const Outcome r = run_polynom(c.before + run_on + rest, "ulimit -v 40000; ");
+        const Outcome r = run_polynom(complete_run(c.before + run_on + rest), "ulimit -v 40000; ");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, messages::line(c.message, c.shown));
         EXPECT_NE(r.out.find("p3 = (p1-p2) = (-1)*x^3 + (3)*x^2 + (3)*x^1 + (-3)\n"),

@@ -390,7 +390,7 @@ std::string order_100000_input() {
     for (int i = 0; i < 100000; ++i) {
         typed += "3 ";
     }
-    return typed;
+    return complete_run(typed);
 }
 
 struct Piped {

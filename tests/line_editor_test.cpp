@@ -292,7 +292,9 @@ TEST_F(LineEditor, APastedBlockIsReadLineByLineAndLooksAsTyped) {
 TEST_F(LineEditor, SeveralNumbersOnALineFillTheNextPrompts) {
     ASSERT_NO_FATAL_FAILURE(start_at_the_order());
     ASSERT_NO_FATAL_FAILURE(enter_line("2 3 2 1", order_prompt));
-    ASSERT_NO_FATAL_FAILURE(enter_line("3 1 0 -1 4", wait_text));
+    // The second polynomial on one line, and what the rest of the run asks for after it.
+    ASSERT_NO_FATAL_FAILURE(type_to_the_editor(complete_run("3 1 0 -1 4", {&enter, 1})));
+    ASSERT_TRUE(await_text(wait_text, 0)) << shown();
     const std::string expected =
         std::string(order_prompt) + "2 3 2 1\r\n" +
         "Enter [ 2 ] = Enter [ 1 ] = Enter [ 0 ] = " + std::string(order_prompt) +

@@ -1,10 +1,10 @@
 // The whole run in-process: the worked example and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "dialogue.h"
 #include "messages.h"
@@ -27,7 +27,7 @@ TEST(Run, WorkedExample) {
 
 TEST(Run, LinesEndedByCarriageReturnsAloneAreLines) {
     // As an old Mac editor saves the worked example, with a word refused on a line of its own.
-    Dialogue d("2\rabc\r3\r2\r1\r3\r1\r0\r-1\r4\r");
+    Dialogue d(complete_run("2\rabc\r3\r2\r1\r3\r1\r0\r-1\r4\r", "\r"));
     EXPECT_EQ(run(d.con, nullptr), status_ok);
     std::string expected = example_output;
     expected.insert(expected.find("Enter [ 2 ]"), "Enter [ 2 ] = ");
@@ -36,13 +36,13 @@ TEST(Run, LinesEndedByCarriageReturnsAloneAreLines) {
 }
 
 TEST(Run, SecondPolynomialLongerAndLeadingTermsCancelling) {
-    Dialogue longer("2 1 1 1  4 1 0 0 0 0");
+    Dialogue longer(complete_run("2 1 1 1  4 1 0 0 0 0"));
     EXPECT_EQ(run(longer.con, nullptr), status_ok);
     EXPECT_NE(
         longer.written().find("p3 = (p1-p2) = (-1)*x^4 + (0)*x^3 + (1)*x^2 + (1)*x^1 + (1)\n"),
         std::string::npos);
 
-    Dialogue cancelling("2 5 1 1  2 -5 1 1");
+    Dialogue cancelling(complete_run("2 5 1 1  2 -5 1 1"));
     EXPECT_EQ(run(cancelling.con, nullptr), status_ok);
     EXPECT_NE(cancelling.written().find("p3 = (p1+p2) = (0)*x^2 + (2)*x^1 + (2)\n"),
               std::string::npos);
@@ -62,7 +62,7 @@ TEST(Run, InputEndingEarlyEndsTheRunWithStatusOne) {
 }
 
 TEST(Run, EveryMessageFollowsThePromptItAnswers) {
-    Dialogue run_on("2 x\n3 2 1\n2 1 1 1", Messages::on_the_screen);
+    Dialogue run_on(complete_run("2 x\n3 2 1\n2 1 1 1"), Messages::on_the_screen);
     EXPECT_EQ(run(run_on.con, nullptr), status_ok);
     const std::string expected_start =
         std::string(order_prompt) + "Enter [ 2 ] = " + messages::line(messages::not_a_number, "x") +
@@ -87,19 +87,20 @@ TEST(Run, EndOfInputAfterAPromptIsReportedAfterIt) {
 // screen as the terminal echoes it.
 class TypedLines : public ByteSource {
   public:
-    TypedLines(std::vector<std::string> lines, std::ostream& screen)
-        : lines_(std::move(lines)), screen_(screen) {}
+    TypedLines(std::string typed, std::ostream& screen)
+        : typed_(std::move(typed)), screen_(screen) {}
     std::size_t read(char* data, std::size_t size) override {
-        if (next_ == lines_.size()) {
-            return 0;
-        }
-        const std::string& line = lines_[next_++];
-        screen_ << line;
-        return line.copy(data, size);
+        const std::size_t end = typed_.find('\n', next_);
+        const std::size_t length =
+            std::min(end == std::string::npos ? typed_.size() - next_ : end + 1 - next_, size);
+        typed_.copy(data, length, next_);
+        screen_.write(data, static_cast<std::streamsize>(length));
+        next_ += length;
+        return length;
     }
 
   private:
-    std::vector<std::string> lines_;
+    std::string typed_;
     std::ostream& screen_;
     std::size_t next_ = 0;
 };
@@ -108,7 +109,7 @@ TEST(Run, OnATerminalAMessageAfterAnOpenPromptStartsALineOfItsOwn) {
     // "3 x" answers the first prompt with 3; the next prompt, written after the echo of the
     // line, gets "x", and its message goes below it. "y" is answered on its prompt's line.
     std::ostringstream screen;
-    TypedLines typed({"2\n", "3 x\n", "y\n", "2 1\n", "2 1 1 1\n"}, screen);
+    TypedLines typed(complete_run("2\n3 x\ny\n2 1\n2 1 1 1\n"), screen);
     StreamSink sink(screen);
     TextIn in(typed);
     TextOut out(sink);

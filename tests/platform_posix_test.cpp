@@ -273,12 +273,12 @@ TEST_P(OutputToASlowReader, IsWaitedForAndAllOfItComes) {
     const std::string in_path =
         testing::TempDir() + "polynom_console_nonblocking_" + std::to_string(getpid()) + ".in";
     {
-        std::ofstream in(in_path, std::ios::binary);
-        in << "5000\n";
+        std::string polynomials = "5000\n";
         for (int i = 0; i <= 5000; ++i) {
-            in << "1\n";
+            polynomials += "1\n";
         }
-        in << "2 1 1 1\n";
+        polynomials += "2 1 1 1\n";
+        std::ofstream(in_path, std::ios::binary) << complete_run(polynomials);
     }
     int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(in, 0);

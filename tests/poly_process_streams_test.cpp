@@ -31,7 +31,7 @@ constexpr std::string_view session_argument = "--session-on-the-standard-streams
 // What the session types: the worked example's two polynomials, then a point at which to
 // evaluate the first, asked for again after a word.
 std::string session_input() {
-    return example_input + "two\n2\n";
+    return example_entry_input + "two\n2\n";
 }
 
 // The session: every form of entry and printing, with `con` the forms that take a console, with
@@ -71,10 +71,7 @@ TEST(PolynomStandardConsole, FormsWithoutAConsoleRunOnTheProcesssOwnStreams) {
     session(&expected.con);
     const std::string expected_out = expected.written();
     // The session is the worked example's: its prompts, then the lines of its polynomials.
-    std::string prompts;
-    for (const ExampleStep& step : example_steps) {
-        prompts += step.written;
-    }
+    const std::string prompts = written_in(example_entry);
     ASSERT_EQ(expected_out.rfind(prompts + "(3)*x^2 + (2)*x^1 + (1)\n", 0), 0U) << expected_out;
     ASSERT_NE(expected.errors.str(), "") << "the word typed for the point was not refused";
 

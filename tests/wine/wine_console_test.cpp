@@ -509,7 +509,7 @@ TEST_F(WineConsole, LookAlikesOfNumbersAreRefusedWholeAndNothingIsStored) {
             << screen_.text();
     }
     // Only what follows is stored.
-    type("3 2 1\r2 1 1 1\r");
+    type(complete_run("3 2 1\r2 1 1 1\r", "\r"));
     ASSERT_TRUE(await_on_screen(wait_text)) << screen_.text();
     EXPECT_NE(dialogue().find("= (3)*x^2 + (2)*x^1 + (1)\n(1)*x^2 + (1)*x^1 + (1)\n"),
               std::string::npos)
