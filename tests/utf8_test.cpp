@@ -47,11 +47,12 @@ TEST(Utf8, ACharacterIsValidUpToEachEdgeOfItsFormAndNotPastIt) {
         {"lead FF", "\xFF", 0, not_utf8},
         {"lone continuation 80", "\x80", 0, not_utf8},
         {"lone continuation BF", "\xBF", 0, not_utf8},
-        {"two-byte cut short", "\xC3", 0, not_utf8},
-        {"three-byte cut short", "\xE2\x82", 0, not_utf8},
-        {"four-byte cut short", "\xF0\x9F\x98", 0, not_utf8},
+        // Cut short by the text's end, with what would complete it just past the end.
+        {"two-byte cut short", std::string_view("\xC3\xA9", 1), 0, not_utf8},
+        {"three-byte cut short", std::string_view("\xE2\x82\xAC", 2), 0, not_utf8},
+        {"four-byte cut short", std::string_view("\xF0\x9F\x98\x80", 3), 0, not_utf8},
         {"inside a text", "a\xC3\xA9", 1, 0xE9},
-        {"cut short by the text's end, not its start", "ab\xE2\x82", 2, not_utf8},
+        {"cut short inside a text", std::string_view("ab\xE2\x82\xAC", 4), 2, not_utf8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
