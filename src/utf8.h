@@ -15,10 +15,10 @@ constexpr bool continuation(unsigned char b) {
     return (b & 0xC0U) == 0x80U;
 }
 
-// What a lead byte says of the character it starts: its length in bytes (1 for ASCII, 0 where no
-// valid character starts with it) and, for a longer one, the range of its second byte, which
-// keeps out the overlong forms, the surrogates and what is beyond U+10FFFF; the bytes after the
-// second are any continuation bytes.
+// What a byte of 80-FF says of the character it starts (an ASCII byte is one by itself): its
+// length in bytes (0 where no valid character starts with it) and the range of its second byte,
+// which keeps out the overlong forms, the surrogates and what is beyond U+10FFFF; the bytes after
+// the second are any continuation bytes.
 struct Lead {
     std::size_t length;
     unsigned char low;
@@ -26,9 +26,6 @@ struct Lead {
 };
 
 constexpr Lead lead(unsigned char b) {
-    if (b < 0x80) {
-        return {1, 0, 0};
-    }
     if (b >= 0xC2 && b <= 0xDF) {
         return {2, 0x80, 0xBF};
     }
