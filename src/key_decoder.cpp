@@ -4,8 +4,6 @@
 #include <array>
 #include <tuple>
 
-#include "line_cells.h"
-
 namespace edit {
 
 namespace {
@@ -240,25 +238,21 @@ bool KeyDecoder::pasted(unsigned char b, bool after_cr, Input& input) {
 }
 
 bool KeyDecoder::lead(unsigned char b, Input& input) {
-    const Utf8Lead form = utf8_lead(b);
+    const utf8::Lead form = utf8::lead(b);
     if (form.length == 0) {
         return text(b, input);  // a byte that starts no valid character
     }
     state_ = State::character;
+    character_form_ = form;
     character_[0] = b;
     character_length_ = 1;
-    character_need_ = form.length;
-    second_low_ = form.low;
-    second_high_ = form.high;
     return false;
 }
 
 bool KeyDecoder::in_character(unsigned char b, Input& input) {
-    const bool fits =
-        character_length_ == 1 ? b >= second_low_ && b <= second_high_ : b >= 0x80 && b <= 0xBF;
-    if (fits) {
+    if (utf8::fits(character_form_, character_length_, b)) {
         character_[character_length_++] = b;
-        if (character_length_ < character_need_) {
+        if (character_length_ < character_form_.length) {
             return false;
         }
         state_ = State::ground;

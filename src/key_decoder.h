@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "utf8.h"
+
 namespace edit {
 
 enum class Key {
@@ -83,9 +85,7 @@ class KeyDecoder {
     // The UTF-8 character being taken (State::character).
     std::array<unsigned char, 4> character_ = {};
     std::size_t character_length_ = 0;
-    std::size_t character_need_ = 0;
-    unsigned char second_low_ = 0;  // the range of its second byte
-    unsigned char second_high_ = 0;
+    utf8::Lead character_form_ = {};  // what its first byte says of it
 
     // The CSI being taken: its parameter and intermediate bytes, as many as fit (a longer one is
     // bound to no key).

@@ -5,6 +5,7 @@
 
 #include "number_read.h"
 #include "unicode_lookup.h"
+#include "utf8.h"
 
 namespace edit {
 
@@ -17,34 +18,8 @@ Byte byte(char c) {
 }
 
 using unicode::in;
-
-// One character of the text: a valid UTF-8 character (its code point) or one byte that is not.
-struct Character {
-    std::size_t length;
-    bool valid;
-    char32_t code;
-};
-
-Character character_at(std::string_view text, std::size_t at) {
-    const Byte lead = byte(text[at]);
-    if (lead < 0x80) {
-        return {1, true, lead};
-    }
-    const Utf8Lead form = utf8_lead(lead);
-    if (form.length == 0 || text.size() - at < form.length || byte(text[at + 1]) < form.low ||
-        byte(text[at + 1]) > form.high) {
-        return {1, false, 0};
-    }
-    char32_t code = lead & (0x7FU >> form.length);
-    for (std::size_t i = 1; i < form.length; ++i) {
-        const Byte next = byte(text[at + i]);
-        if (next < 0x80 || next > 0xBF) {
-            return {1, false, 0};
-        }
-        code = code << 6U | (next & 0x3FU);
-    }
-    return {form.length, true, code};
-}
+using utf8::Character;
+using utf8::character_at;
 
 enum class Kind {
     shown,     // a character shown as itself, which marks after it sit on
@@ -60,7 +35,7 @@ Kind kind_of(const Character& c) {
     if (c.code == '\t') {
         return Kind::tab;
     }
-    if (c.code < 0x20 || (c.code >= 0x7F && c.code < 0xA0) || in(unicode::hidden, c.code)) {
+    if (utf8::control(c.code) || in(unicode::hidden, c.code)) {
         return Kind::question;
     }
     if (in(unicode::combining, c.code)) {
@@ -70,21 +45,6 @@ Kind kind_of(const Character& c) {
 }
 
 }  // namespace
-
-Utf8Lead utf8_lead(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return {2, 0x80, 0xBF};
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return {3, static_cast<Byte>(lead == 0xE0 ? 0xA0 : 0x80),
-                static_cast<Byte>(lead == 0xED ? 0x9F : 0xBF)};
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return {4, static_cast<Byte>(lead == 0xF0 ? 0x90 : 0x80),
-                static_cast<Byte>(lead == 0xF4 ? 0x8F : 0xBF)};
-    }
-    return {0, 0, 0};
-}
 
 Unit unit_at(std::string_view text, std::size_t at) {
     const Character base = character_at(text, at);
@@ -116,7 +76,7 @@ namespace {
 std::size_t sure_start(std::string_view text, std::size_t at) {
     for (; at > 0; --at) {
         const Byte b = byte(text[at]);
-        if (b < 0x80 || (b >= 0xC0 && kind_of(character_at(text, at)) != Kind::mark)) {
+        if (b < 0x80 || (!utf8::continuation(b) && kind_of(character_at(text, at)) != Kind::mark)) {
             return at;
         }
     }

@@ -13,17 +13,6 @@
 
 namespace edit {
 
-// What a lead byte says of the UTF-8 character it starts: its length in bytes (0 where no
-// valid character starts with it) and the range of its second byte (which keeps out the
-// overlong forms, the surrogates and what is beyond U+10FFFF); the other continuation bytes are
-// 80-BF.
-struct Utf8Lead {
-    std::size_t length;
-    unsigned char low;
-    unsigned char high;
-};
-Utf8Lead utf8_lead(unsigned char lead);
-
 // How a unit is shown.
 enum class Shown {
     itself,    // its bytes as they are

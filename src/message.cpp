@@ -9,59 +9,9 @@
 #include "console.h"
 #include "text_in.h"
 #include "unicode_lookup.h"
+#include "utf8.h"
 
 namespace {
-
-using Byte = unsigned char;
-
-Byte byte(char c) {
-    return static_cast<Byte>(c);
-}
-
-// The length of the valid UTF-8 character that starts `text`, or 0 where none does: a lone
-// continuation byte, an overlong form, a surrogate, a value beyond U+10FFFF, a character cut
-// short, or a byte that UTF-8 never uses.
-std::size_t utf8_length(std::string_view text) {
-    const Byte lead = byte(text[0]);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    Byte low = 0x80;  // the range of the second byte
-    Byte high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(text[1]) < low || byte(text[1]) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(text[i]) < 0x80 || byte(text[i]) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-// The code point of the valid UTF-8 character of `length` bytes that starts `text`.
-char32_t code_point(std::string_view text, std::size_t length) {
-    constexpr Byte lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t value = byte(text[0]) & lead_bits[length];
-    for (std::size_t i = 1; i < length; ++i) {
-        value = value << 6U | (byte(text[i]) & 0x3FU);
-    }
-    return value;
-}
 
 using unicode::in;
 
@@ -74,14 +24,12 @@ struct Character {
 };
 
 Character first_character(std::string_view text) {
-    const std::size_t length = utf8_length(text);
-    if (length == 0) {
+    const utf8::Character c = utf8::character_at(text, 0);
+    if (!c.valid) {
         return {text.substr(0, 1), true, 1};
     }
-    const char32_t c = code_point(text, length);
-    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);  // C0, DEL, C1
-    const bool hidden = control || in(unicode::hidden, c);
-    return {text.substr(0, length), hidden, !hidden && in(unicode::wide, c) ? 2U : 1U};
+    const bool hidden = utf8::control(c.code) || in(unicode::hidden, c.code);
+    return {text.substr(0, c.length), hidden, !hidden && in(unicode::wide, c.code) ? 2U : 1U};
 }
 
 // The columns that an outside text takes as shown.
@@ -97,8 +45,9 @@ std::size_t shown_columns(std::string_view text) {
 
 // The columns of text of the program's own: its bytes but the continuations of characters.
 std::size_t columns(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<Byte>(c) & 0xC0U) != 0x80U; }));
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return !utf8::continuation(static_cast<unsigned char>(c));
+    }));
 }
 
 constexpr std::string_view name = "polynom: ";
