@@ -629,9 +629,17 @@ TEST_F(Terminal, SettingsThatCannotBePutBackAfterTheWaitAreTold) {
         const std::string filler(4096, 'x');
         for (ssize_t taken = 1; taken != 0; usleep(50 * 1000)) {
             taken = 0;
-            for (ssize_t written = 0; written >= 0 || errno == EINTR;) {
-                written = write(STDOUT_FILENO, filler.data(), filler.size());
-                taken += std::max<ssize_t>(written, 0);
+            // Until a write is turned away, or interrupted a thousand times in a row.
+            for (int interrupted = 0; interrupted < 1000;) {
+                const ssize_t written = write(STDOUT_FILENO, filler.data(), filler.size());
+                if (written >= 0) {
+                    taken += written;
+                    interrupted = 0;
+                } else if (errno == EINTR) {
+                    ++interrupted;
+                } else {
+                    break;
+                }
             }
         }
     });
