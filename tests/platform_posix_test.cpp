@@ -20,11 +20,13 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "child_end.h"
 #include "console.h"
 #include "exec_program.h"
 #include "exit_status.h"
@@ -198,6 +200,7 @@ TEST(NonBlockingDescriptor, InputFromAWriterThatFallsBehindIsWaitedFor) {
     set_non_blocking(input.read_end());
     const pid_t child = start_on(input.read_end(), output.write_end(), errors.write_end());
     ASSERT_GE(child, 0);
+    ChildEnd run(child);
     input.close_read_end();
     output.close_write_end();
     errors.close_write_end();
@@ -211,9 +214,9 @@ TEST(NonBlockingDescriptor, InputFromAWriterThatFallsBehindIsWaitedFor) {
     input.close_write_end();
     const std::string out = read_to_the_end(output.read_end());
     const std::string err = read_to_the_end(errors.read_end());
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(exit_status(status), 0) << err;
+    const std::optional<int> status = run.within(safety_net_ms, "the run");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(exit_status(*status), 0) << err;
     EXPECT_EQ(out, example_output);
     EXPECT_EQ(err, "");
 }
@@ -228,6 +231,7 @@ TEST(NonBlockingDescriptor, EachPromptComesAtOnceAfterTheAnswerBeforeIt) {
     set_non_blocking(input.read_end());
     const pid_t child = start_on(input.read_end(), output.write_end(), STDERR_FILENO);
     ASSERT_GE(child, 0);
+    ChildEnd run(child);  // and killed, should the test end before the run
     input.close_read_end();
     output.close_write_end();
     std::string out;
@@ -235,9 +239,6 @@ TEST(NonBlockingDescriptor, EachPromptComesAtOnceAfterTheAnswerBeforeIt) {
     for (const ExampleStep& step : example_steps) {
         SCOPED_TRACE(step.prompt);
         const bool prompted = read_until(output.read_end(), out, step.prompt, from, safety_net_ms);
-        if (!prompted) {
-            kill(child, SIGKILL);
-        }
         ASSERT_TRUE(prompted) << "the prompt did not come after the answer; so far: " << out;
         from = out.find(step.prompt, from) + step.prompt.size();
         const std::string line = std::string(step.answer) + "\n";
@@ -245,9 +246,9 @@ TEST(NonBlockingDescriptor, EachPromptComesAtOnceAfterTheAnswerBeforeIt) {
                   static_cast<ssize_t>(line.size()));
     }
     out += read_to_the_end(output.read_end());
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(exit_status(status), 0);
+    const std::optional<int> status = run.within(safety_net_ms, "the run");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(exit_status(*status), 0);
     EXPECT_EQ(out, example_output);
 }
 
