@@ -9,7 +9,6 @@
 
 #if defined(__linux__)
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -311,16 +310,17 @@ std::string messages_at_a_closed_terminal(const std::string& typed, const std::s
     if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
         ADD_FAILURE() << "cannot type the input";
     }
-    // Its echo read as it comes, until the program waits in the terminal's key mode.
+    // Its echo read as it comes, until the program waits in the terminal's key mode, or ends.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(safety_net_ms);
     termios settings{};
     while (terminal >= 0 && tcgetattr(terminal, &settings) == 0 &&
            (settings.c_lflag & static_cast<tcflag_t>(ICANON)) != 0 &&
            std::chrono::steady_clock::now() < deadline) {
-        pollfd echo{master, POLLIN, 0};
+        const ChildEnd::Woke woke = run.wait(50, master);
         char bytes[256];
-        if (poll(&echo, 1, 50) > 0 && read(master, bytes, sizeof bytes) <= 0) {
+        if (woke == ChildEnd::Woke::ended || woke == ChildEnd::Woke::failed ||
+            (woke == ChildEnd::Woke::readable && read(master, bytes, sizeof bytes) <= 0)) {
             break;
         }
     }
