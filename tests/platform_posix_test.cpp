@@ -152,10 +152,16 @@ bool read_until(int fd, std::string& all, std::string_view what, std::size_t fro
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     char buffer[4096];
     while (all.find(what, from) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const int left = ms_until(deadline);
         pollfd ready{fd, POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+        const int polled = left == 0 ? 0 : poll(&ready, 1, left);
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            if (polled < 0) {
+                ADD_FAILURE() << "cannot wait for the output: " << std::strerror(errno);
+            }
             return false;
         }
         const ssize_t got = read(fd, buffer, sizeof buffer);

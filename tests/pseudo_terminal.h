@@ -370,6 +370,10 @@ class PseudoTerminal : public testing::Test {
         while (open && in_time()) {
             if (put < mark.size()) {  // a full terminal takes it in parts, as it is read
                 const ssize_t n = write(slave_, mark.data() + put, mark.size() - put);
+                if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                    ADD_FAILURE() << "cannot mark the terminal's end: " << std::strerror(errno);
+                    break;
+                }
                 put += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
             }
             if (put == mark.size() && (at = rest.find(mark)) != std::string::npos) {
