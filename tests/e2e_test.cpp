@@ -24,6 +24,7 @@
 #include "messages.h"
 #include "process_names.h"
 #include "read_file.h"
+#include "repeat.h"
 #include "worked_example.h"
 
 namespace {
@@ -418,14 +419,6 @@ TEST_P(EachMessageQuotesTheTextItRejectsOnOneShortLine, Run) {
 }
 
 const std::string long_word(200, 'w');
-
-std::string repeat(std::string_view s, std::size_t times) {
-    std::string all;
-    for (std::size_t i = 0; i < times; ++i) {
-        all += s;
-    }
-    return all;
-}
 
 const Rejection rejections[] = {
     {"two", messages::not_whole, "two"},

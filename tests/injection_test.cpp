@@ -21,12 +21,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "child_end.h"
 #include "exec_program.h"
 #include "exit_status.h"
 #include "injection_protocol.h"
@@ -334,6 +336,7 @@ Outcome run_injected(ScratchDirectory& dir, const std::string& input, Feed feed,
         ADD_FAILURE() << std::strerror(errno);
         return {};
     }
+    ChildEnd run(child);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     const auto left_ms = [&] {
         return static_cast<int>(
@@ -348,7 +351,12 @@ Outcome run_injected(ScratchDirectory& dir, const std::string& input, Feed feed,
         std::size_t sent = 0;
         while (sent < input.size() && left_ms() > 0) {
             pollfd ready{writer, POLLOUT, 0};
-            if (poll(&ready, 1, std::min(left_ms(), 100)) <= 0) {
+            const int polled = poll(&ready, 1, std::min(left_ms(), 100));
+            if (polled < 0 && errno != EINTR) {
+                ADD_FAILURE() << "cannot wait to write the input: " << std::strerror(errno);
+                break;
+            }
+            if (polled <= 0) {
                 continue;
             }
             const ssize_t put = write(writer, input.data() + sent, input.size() - sent);
@@ -359,17 +367,11 @@ Outcome run_injected(ScratchDirectory& dir, const std::string& input, Feed feed,
         }
         close(writer);
     }
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (left_ms() == 0) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            ADD_FAILURE() << "the run did not end within " << timeout_ms << " ms";
-            return {-1, read_file(out_path), read_file(err_path)};
-        }
-        usleep(200);
+    const std::optional<int> status = run.within(left_ms(), "the run");
+    if (!status) {
+        return {-1, read_file(out_path), read_file(err_path)};
     }
-    Outcome outcome{exit_status(status), read_file(out_path), read_file(err_path)};
+    Outcome outcome{exit_status(*status), read_file(out_path), read_file(err_path)};
     for (const std::string& path : {in_path, out_path, err_path}) {
         std::remove(path.c_str());
     }

@@ -9,7 +9,6 @@
 
 #if defined(__linux__)
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -23,12 +22,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "child_end.h"
 #include "man_text.h"
 #include "memory_limit.h"
 #include "messages.h"
@@ -304,35 +305,30 @@ std::string messages_at_a_closed_terminal(const std::string& typed, const std::s
         ADD_FAILURE() << "cannot start " << POLYNOM_EXE;
         return "";
     }
+    ChildEnd run(child);
     const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
     if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
         ADD_FAILURE() << "cannot type the input";
     }
-    // Its echo read as it comes, until the program waits in the terminal's key mode.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Its echo read as it comes, until the program waits in the terminal's key mode, or ends.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(safety_net_ms);
     termios settings{};
     while (terminal >= 0 && tcgetattr(terminal, &settings) == 0 &&
            (settings.c_lflag & static_cast<tcflag_t>(ICANON)) != 0 &&
            std::chrono::steady_clock::now() < deadline) {
-        pollfd echo{master, POLLIN, 0};
+        const ChildEnd::Woke woke = run.wait(50, master);
         char bytes[256];
-        if (poll(&echo, 1, 50) > 0 && read(master, bytes, sizeof bytes) <= 0) {
+        if (woke == ChildEnd::Woke::ended || woke == ChildEnd::Woke::failed ||
+            (woke == ChildEnd::Woke::readable && read(master, bytes, sizeof bytes) <= 0)) {
             break;
         }
     }
     close(terminal);
     close(master);  // the terminal hangs up
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            ADD_FAILURE() << "the run did not end";
-            break;
-        }
-        usleep(1000);
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const std::optional<int> status = run.within(safety_net_ms, "the run");
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "status " << status.value_or(-1);
     return read_file(err);
 }
 #endif

@@ -12,6 +12,7 @@
 #include "message.h"
 #include "message_widths.h"
 #include "messages.h"
+#include "repeat.h"
 
 namespace {
 
@@ -99,14 +100,6 @@ void expect_clean(const std::string& line) {
 // A complaint about text that is not a number, quoting `quoted`.
 Message complaint(std::string_view quoted) {
     return messages::message_of(messages::not_a_number, quoted);
-}
-
-std::string repeat(std::string_view s, std::size_t times) {
-    std::string all;
-    for (std::size_t i = 0; i < times; ++i) {
-        all += s;
-    }
-    return all;
 }
 
 TEST(Message, OutsideTextIsShownSafeAndCutToFitUnder80Columns) {

@@ -20,11 +20,13 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "child_end.h"
 #include "console.h"
 #include "exec_program.h"
 #include "exit_status.h"
@@ -150,10 +152,16 @@ bool read_until(int fd, std::string& all, std::string_view what, std::size_t fro
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     char buffer[4096];
     while (all.find(what, from) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const int left = ms_until(deadline);
         pollfd ready{fd, POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+        const int polled = left == 0 ? 0 : poll(&ready, 1, left);
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            if (polled < 0) {
+                ADD_FAILURE() << "cannot wait for the output: " << std::strerror(errno);
+            }
             return false;
         }
         const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -198,6 +206,7 @@ TEST(NonBlockingDescriptor, InputFromAWriterThatFallsBehindIsWaitedFor) {
     set_non_blocking(input.read_end());
     const pid_t child = start_on(input.read_end(), output.write_end(), errors.write_end());
     ASSERT_GE(child, 0);
+    ChildEnd run(child);
     input.close_read_end();
     output.close_write_end();
     errors.close_write_end();
@@ -211,9 +220,9 @@ TEST(NonBlockingDescriptor, InputFromAWriterThatFallsBehindIsWaitedFor) {
     input.close_write_end();
     const std::string out = read_to_the_end(output.read_end());
     const std::string err = read_to_the_end(errors.read_end());
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(exit_status(status), 0) << err;
+    const std::optional<int> status = run.within(safety_net_ms, "the run");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(exit_status(*status), 0) << err;
     EXPECT_EQ(out, example_output);
     EXPECT_EQ(err, "");
 }
@@ -228,6 +237,7 @@ TEST(NonBlockingDescriptor, EachPromptComesAtOnceAfterTheAnswerBeforeIt) {
     set_non_blocking(input.read_end());
     const pid_t child = start_on(input.read_end(), output.write_end(), STDERR_FILENO);
     ASSERT_GE(child, 0);
+    ChildEnd run(child);  // and killed, should the test end before the run
     input.close_read_end();
     output.close_write_end();
     std::string out;
@@ -235,9 +245,6 @@ TEST(NonBlockingDescriptor, EachPromptComesAtOnceAfterTheAnswerBeforeIt) {
     for (const ExampleStep& step : example_steps) {
         SCOPED_TRACE(step.prompt);
         const bool prompted = read_until(output.read_end(), out, step.prompt, from, safety_net_ms);
-        if (!prompted) {
-            kill(child, SIGKILL);
-        }
         ASSERT_TRUE(prompted) << "the prompt did not come after the answer; so far: " << out;
         from = out.find(step.prompt, from) + step.prompt.size();
         const std::string line = std::string(step.answer) + "\n";
@@ -245,9 +252,9 @@ TEST(NonBlockingDescriptor, EachPromptComesAtOnceAfterTheAnswerBeforeIt) {
                   static_cast<ssize_t>(line.size()));
     }
     out += read_to_the_end(output.read_end());
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(exit_status(status), 0);
+    const std::optional<int> status = run.within(safety_net_ms, "the run");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(exit_status(*status), 0);
     EXPECT_EQ(out, example_output);
 }
 
@@ -629,9 +636,17 @@ TEST_F(Terminal, SettingsThatCannotBePutBackAfterTheWaitAreTold) {
         const std::string filler(4096, 'x');
         for (ssize_t taken = 1; taken != 0; usleep(50 * 1000)) {
             taken = 0;
-            for (ssize_t written = 0; written >= 0 || errno == EINTR;) {
-                written = write(STDOUT_FILENO, filler.data(), filler.size());
-                taken += std::max<ssize_t>(written, 0);
+            // Until a write is turned away, or interrupted a thousand times in a row.
+            for (int interrupted = 0; interrupted < 1000;) {
+                const ssize_t written = write(STDOUT_FILENO, filler.data(), filler.size());
+                if (written >= 0) {
+                    taken += written;
+                    interrupted = 0;
+                } else if (errno == EINTR) {
+                    ++interrupted;
+                } else {
+                    break;
+                }
             }
         }
     });

@@ -8,11 +8,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,10 +26,7 @@
 #include <string_view>
 #include <vector>
 
-// How long a test waits for what usually comes in a moment (a screen, a mode, a process's end):
-// only a safety net, long enough for a machine twenty times slower and busy, that ends a run gone
-// wrong but never decides one.
-constexpr int safety_net_ms = 30 * 1000;
+#include "child_end.h"
 
 // `shown` without the switches of bracketed paste (CSI ?2004h, CSI ?2004l) that a line editor
 // writes as it takes the terminal and gives it back: what the screen shows.
@@ -59,8 +53,8 @@ class PseudoTerminal : public testing::Test {
     void start(const std::function<void()>& in_child, winsize size = {}) {
         int go[2];
         ASSERT_EQ(pipe(go), 0) << std::strerror(errno);
-        pid_ = forkpty(&master_, nullptr, nullptr, size.ws_row != 0 ? &size : nullptr);
-        if (pid_ == 0) {
+        const pid_t pid = forkpty(&master_, nullptr, nullptr, size.ws_row != 0 ? &size : nullptr);
+        if (pid == 0) {
             close(go[1]);
             char byte = 0;
             for (int interrupted = 0;
@@ -78,10 +72,11 @@ class PseudoTerminal : public testing::Test {
                 go[1] = -1;
             }
         };
-        if (pid_ < 0) {
+        if (pid < 0) {
             release();
             FAIL() << std::strerror(parent_errno);
         }
+        child_.watch(pid);
         // The test's own hold on the terminal keeps unread input there after the program ends.
         // Non-blocking, so that a mark written on a full terminal waits for nothing (drain).
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -99,19 +94,15 @@ class PseudoTerminal : public testing::Test {
     // Ends what is still running (the program and whatever shares its process group) and
     // closes the terminal, for a test that starts another run.
     void stop() {
-        if (pid_ > 0 && !ended_) {
-            kill(-pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        child_.stop();
         if (slave_ >= 0) {
             close(slave_);
         }
         if (master_ >= 0) {
             close(master_);
         }
-        pid_ = master_ = slave_ = -1;
-        ended_ = drained_ = false;
-        status_ = 0;
+        master_ = slave_ = -1;
+        drained_ = false;
         shown_.clear();
     }
 
@@ -174,27 +165,34 @@ class PseudoTerminal : public testing::Test {
         return await([&] { return shown_.find(what, from) != std::string::npos; }, ms);
     }
 
-    // The wait status, or -1 if the program is still running after `ms` milliseconds. Once it
-    // has ended, shown() holds all that it and its session wrote.
+    // The wait status, or -1 if the program is still running after `ms` milliseconds; what it
+    // writes meanwhile is read as it comes. Once it has ended, shown() holds all that it and its
+    // session wrote. A wait as long as the safety net is one for an end that must come: past it
+    // the program is killed, and the test fails, saying so.
     int ended_within(int ms) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        do {
-            if (reaped()) {
-                drain();  // its last words
-                return status_;
+        bool open = true;  // the terminal can still be read
+        while (!reaped()) {
+            const int left = ms_until(deadline);
+            if (left == 0) {
+                if (ms >= safety_net_ms) {
+                    child_.kill_and_reap();
+                    ADD_FAILURE() << "the program did not end within " << ms << " ms: killed";
+                }
+                return -1;
             }
-            take_output(10);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return -1;
+            if (open) {
+                open = take_output(left);
+            } else if (child_.wait(left) == ChildEnd::Woke::failed) {
+                return -1;
+            }
+        }
+        drain();  // its last words
+        return child_.status();
     }
 
-    // Whether the program has ended; its wait status is then in status_.
-    bool reaped() {
-        if (!ended_ && pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) {
-            ended_ = true;
-        }
-        return ended_;
-    }
+    // Whether the program has ended; its wait status is then child_.status().
+    bool reaped() { return child_.ended(); }
 
     // Waits, reading nothing of the terminal, until `holds` does; false after `ms` milliseconds
     // without it.
@@ -278,19 +276,23 @@ class PseudoTerminal : public testing::Test {
 
     // The program's process, the leader of its process group; -1 before it is started.
     [[nodiscard]] pid_t pid() const {
-        return pid_;
+        return child_.pid();
     }
 
   private:
     // Each new piece of what the program shows, for a test that follows the screen as it goes.
     virtual void on_shown(std::string_view /*piece*/) {}
 
-    // Adds to `into` what the terminal holds for its reader within `ms` milliseconds; false once
-    // the terminal is closed.
+    // Adds to `into` what the terminal holds for its reader within `ms` milliseconds, or less if
+    // the program ends; false once the terminal is closed, or cannot be waited on (a test
+    // failure).
     bool read_output(std::string& into, int ms) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) {
-            return true;
+        if (master_ < 0) {
+            return false;
+        }
+        const ChildEnd::Woke woke = child_.wait(ms, master_);
+        if (woke != ChildEnd::Woke::readable) {
+            return woke != ChildEnd::Woke::failed;
         }
         char buffer[4096];
         const ssize_t got = read(master_, buffer, sizeof buffer);
@@ -330,7 +332,7 @@ class PseudoTerminal : public testing::Test {
             long parent = 0;
             long group = 0;
             long session = 0;
-            if (fields >> state >> parent >> group >> session && session == pid_ && state != 'Z' &&
+            if (fields >> state >> parent >> group >> session && session == pid() && state != 'Z' &&
                 state != 'X') {
                 lives = true;
                 break;
@@ -355,7 +357,7 @@ class PseudoTerminal : public testing::Test {
             std::chrono::steady_clock::now() + std::chrono::milliseconds(safety_net_ms);
         const auto in_time = [&] { return std::chrono::steady_clock::now() < deadline; };
         std::string rest;
-        bool open = true;
+        bool open = master_ >= 0;  // once hung up here, there is nothing more to read
         while (open && session_lives() && in_time()) {
             open = read_output(rest, 20);
         }
@@ -365,6 +367,10 @@ class PseudoTerminal : public testing::Test {
         while (open && in_time()) {
             if (put < mark.size()) {  // a full terminal takes it in parts, as it is read
                 const ssize_t n = write(slave_, mark.data() + put, mark.size() - put);
+                if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                    ADD_FAILURE() << "cannot mark the terminal's end: " << std::strerror(errno);
+                    break;
+                }
                 put += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
             }
             if (put == mark.size() && (at = rest.find(mark)) != std::string::npos) {
@@ -379,11 +385,9 @@ class PseudoTerminal : public testing::Test {
         }
     }
 
-    pid_t pid_ = -1;
-    int status_ = 0;  // the wait status, once ended_
+    ChildEnd child_;  // the program's process
     int master_ = -1;
     int slave_ = -1;
-    bool ended_ = false;
     bool drained_ = false;  // all that the run wrote has been read
     termios before_{};      // the terminal's settings before the program ran
     std::string shown_;
