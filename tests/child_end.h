@@ -1,6 +1,6 @@
 // The end of a child process that a test has started, waited for as an event, and the safety net
 // of every wait in the tests: the one wait for a child's end, whether the test reads what the
-// child writes meanwhile (a terminal) or not.
+// child writes meanwhile (a terminal) or not; and whether a process is asleep in a call.
 #ifndef POLYNOM_TESTS_CHILD_END_H
 #define POLYNOM_TESTS_CHILD_END_H
 
@@ -18,8 +18,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // How long a test waits for what usually comes in a moment (a screen, a mode, a process's end):
@@ -33,6 +35,23 @@ inline int ms_until(std::chrono::steady_clock::time_point deadline) {
         deadline - std::chrono::steady_clock::now());
     return static_cast<int>(
         std::clamp<long long>(left.count(), 0, std::numeric_limits<int>::max()));
+}
+
+// Whether the process `pid` is asleep (waiting for a call to return, such as a poll), as /proc
+// tells on Linux; elsewhere, and for a process that /proc does not show, taken to be.
+inline bool asleep(pid_t pid) {
+#if defined(__linux__)
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return true;
+    }
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && line.compare(name_end, 4, ") S ") == 0;
+#else
+    static_cast<void>(pid);
+    return true;
+#endif
 }
 
 // One child process of the test, from its start to its end. A wait wakes as the child ends: on

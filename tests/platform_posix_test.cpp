@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -275,6 +276,21 @@ void PrintTo(Input input, std::ostream* out) {
 
 class OutputToASlowReader : public testing::TestWithParam<Input> {};
 
+// Waits until the process `writer` is asleep with output unread in the pipe that `read_end`
+// reads, its input always ready: it has found the pipe full, and waits for room. False where
+// that does not come within the safety net.
+bool waits_on_a_full_pipe(pid_t writer, int read_end) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(safety_net_ms);
+    for (int unread = 0; ioctl(read_end, FIONREAD, &unread) == 0 && ms_until(deadline) > 0;) {
+        if (unread > 0 && asleep(writer)) {
+            return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
 TEST_P(OutputToASlowReader, IsWaitedForAndAllOfItComes) {
     // Order 5000, every coefficient 1: hundreds of kilobytes out, many times what a pipe holds.
     const std::string in_path =
@@ -295,9 +311,11 @@ TEST_P(OutputToASlowReader, IsWaitedForAndAllOfItComes) {
     ASSERT_GE(file, 0);
     Pipe errors;
     const pid_t blocking = start_on(in, file, errors.write_end());
-    int status = 0;
-    ASSERT_EQ(waitpid(blocking, &status, 0), blocking);
-    ASSERT_EQ(exit_status(status), 0);
+    ASSERT_GE(blocking, 0);
+    ChildEnd blocking_run(blocking);
+    const std::optional<int> blocking_status = blocking_run.within(safety_net_ms, "the first run");
+    ASSERT_TRUE(blocking_status);
+    ASSERT_EQ(exit_status(*blocking_status), 0);
     close(file);
     const std::string expected = read_file(out_path);
     std::remove(out_path.c_str());
@@ -318,16 +336,17 @@ TEST_P(OutputToASlowReader, IsWaitedForAndAllOfItComes) {
     set_non_blocking(output.write_end());
     const pid_t child = start_on(in, output.write_end(), errors.write_end());
     ASSERT_GE(child, 0);
+    ChildEnd run(child);  // and killed, should the test end before the run
     close(in);
     std::remove(in_path.c_str());
     output.close_write_end();
     errors.close_write_end();
-    usleep(100 * 1000);  // the pipe fills, and the program finds it full
+    ASSERT_TRUE(waits_on_a_full_pipe(child, output.read_end())) << "it never found the pipe full";
     const std::string out = read_to_the_end(output.read_end(), 4096, 200);
-    kill(child, SIGKILL);  // if it stalled
     const std::string err = read_to_the_end(errors.read_end());
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(exit_status(status), 0) << err;
+    const std::optional<int> status = run.within(safety_net_ms, "the run");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(exit_status(*status), 0) << err;
     EXPECT_EQ(err, "");
     EXPECT_EQ(out.size(), expected.size());
     EXPECT_TRUE(out == expected) << "the output differs from a blocking run's";

@@ -207,23 +207,6 @@ class PseudoTerminal : public testing::Test {
         return true;
     }
 
-    // Whether the process `pid` is asleep (waiting for a call to return, such as a poll), as
-    // /proc tells on Linux; elsewhere, and for a process that /proc does not show, taken to be.
-    static bool asleep(pid_t pid) {
-#if defined(__linux__)
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) {
-            return true;
-        }
-        const std::size_t name_end = line.rfind(')');
-        return name_end != std::string::npos && line.compare(name_end, 4, ") S ") == 0;
-#else
-        static_cast<void>(pid);
-        return true;
-#endif
-    }
-
     // How many bytes typed the program has not read yet.
     [[nodiscard]] int unread_input() const {
         int count = 0;
@@ -232,9 +215,7 @@ class PseudoTerminal : public testing::Test {
     }
 
     // The terminal's foreground process group: a job-control shell's job while it runs.
-    [[nodiscard]] pid_t foreground() const {
-        return tcgetpgrp(master_);
-    }
+    [[nodiscard]] pid_t foreground() const { return tcgetpgrp(master_); }
 
     // The terminal's settings now, as the program has left them or set them.
     termios settings() const {
@@ -270,14 +251,10 @@ class PseudoTerminal : public testing::Test {
     }
 
     // Everything the program has shown so far, as it wrote it.
-    [[nodiscard]] const std::string& shown() const {
-        return shown_;
-    }
+    [[nodiscard]] const std::string& shown() const { return shown_; }
 
     // The program's process, the leader of its process group; -1 before it is started.
-    [[nodiscard]] pid_t pid() const {
-        return child_.pid();
-    }
+    [[nodiscard]] pid_t pid() const { return child_.pid(); }
 
   private:
     // Each new piece of what the program shows, for a test that follows the screen as it goes.
