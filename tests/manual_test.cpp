@@ -29,13 +29,15 @@
 #include <string_view>
 #include <vector>
 
-#include "child_end.h"
 #include "man_text.h"
 #include "memory_limit.h"
 #include "messages.h"
 #include "process_names.h"
 #include "read_file.h"
 #include "worked_example.h"
+#if defined(__linux__)
+#include "child_end.h"
+#endif
 
 namespace {
 
