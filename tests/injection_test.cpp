@@ -338,20 +338,14 @@ Outcome run_injected(ScratchDirectory& dir, const std::string& input, Feed feed,
     }
     ChildEnd run(child);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    const auto left_ms = [&] {
-        return static_cast<int>(
-            std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now())
-                                  .count()));
-    };
     if (feed == Feed::pipe) {
         close(input_pipe[0]);
         const int writer = input_pipe[1];
         fcntl(writer, F_SETFL, fcntl(writer, F_GETFL) | O_NONBLOCK);
         std::size_t sent = 0;
-        while (sent < input.size() && left_ms() > 0) {
+        while (sent < input.size() && ms_until(deadline) > 0) {
             pollfd ready{writer, POLLOUT, 0};
-            const int polled = poll(&ready, 1, std::min(left_ms(), 100));
+            const int polled = poll(&ready, 1, std::min(ms_until(deadline), 100));
             if (polled < 0 && errno != EINTR) {
                 ADD_FAILURE() << "cannot wait to write the input: " << std::strerror(errno);
                 break;
@@ -367,7 +361,8 @@ Outcome run_injected(ScratchDirectory& dir, const std::string& input, Feed feed,
         }
         close(writer);
     }
-    const std::optional<int> status = run.within(left_ms(), "the run");
+    const std::optional<int> status = run.within(
+        ms_until(deadline), "the run, given " + std::to_string(timeout_ms) + " ms in all,");
     if (!status) {
         return {-1, read_file(out_path), read_file(err_path)};
     }
