@@ -96,20 +96,7 @@ void take_again() {
 void stop_here() {
     const int saved_errno = errno;
     put_back();
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    struct sigaction self {};
-    sigaction(SIGTSTP, &stop, &self);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, SIGTSTP);
-    sigset_t mask;
-    sigprocmask(SIG_UNBLOCK, &unblock, &mask);
-    raise(SIGTSTP);  // stops here until continued
-    // cppcheck-suppress unreachableCode ; raise() returns once the process is continued
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
-    sigaction(SIGTSTP, &self, nullptr);
+    posix_io::stop_as_sigtstp();
     take_again();
     errno = saved_errno;
 }

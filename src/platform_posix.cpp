@@ -69,19 +69,7 @@ extern "C" void restore_and_reraise(int signal_number) {
 extern "C" void restore_and_stop(int /*signal_number*/) {
     const int saved_errno = errno;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    struct sigaction self {};
-    sigaction(SIGTSTP, &stop, &self);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(SIGTSTP);  // stops here until continued
-    // cppcheck-suppress unreachableCode ; raise() returns once the process is continued
-    sigprocmask(SIG_BLOCK, &unblock, nullptr);
-    sigaction(SIGTSTP, &self, nullptr);
+    posix_io::stop_as_sigtstp();
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_settings);
     const auto show = [] {
         return ::write(STDOUT_FILENO, platform::wait_text.data(), platform::wait_text.size());

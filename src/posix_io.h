@@ -1,7 +1,7 @@
 // The system calls on a POSIX descriptor that a passing reason can fail, made once through one
 // retry, and the one loop that writes a whole text: for the platform and the line editor's
-// terminal driver. Every function here is async-signal-safe (poll, write and errno alone), so that
-// a signal handler may write through them.
+// terminal driver, and the stop of the process from a handler of SIGTSTP. Every function here is
+// async-signal-safe (system calls and errno alone), so that a signal handler may call them.
 #ifndef POLYNOM_POSIX_IO_H
 #define POLYNOM_POSIX_IO_H
 
@@ -97,6 +97,26 @@ class SignalsBlocked {
   private:
     sigset_t previous_{};
 };
+
+// Stops the process as SIGTSTP's default action does, and returns once it is continued, with
+// SIGTSTP's handler and the signal mask as they were: for a handler of SIGTSTP that has put the
+// terminal back first. Async-signal-safe (sigaction, sigprocmask and raise alone).
+inline void stop_as_sigtstp() {
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction handler {};
+    sigaction(SIGTSTP, &stop, &handler);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGTSTP);
+    sigset_t mask;
+    sigprocmask(SIG_UNBLOCK, &unblock, &mask);
+    raise(SIGTSTP);  // stops here until continued
+    // cppcheck-suppress unreachableCode ; raise() returns once the process is continued
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(SIGTSTP, &handler, nullptr);
+}
 
 }  // namespace posix_io
 
