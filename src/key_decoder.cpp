@@ -162,10 +162,8 @@ bool KeyDecoder::ground(unsigned char b, bool after_cr, Input& input) {
     }
     switch (b) {
         case '\r':
-            after_cr_ = true;
-            return key(Key::enter, input);
         case '\n':
-            return !after_cr && key(Key::enter, input);
+            return line_end(b, after_cr, input);
         case '\t':
             return text(b, input);
         case esc:
@@ -225,16 +223,22 @@ bool KeyDecoder::pasted(unsigned char b, bool after_cr, Input& input) {
     }
     switch (b) {
         case '\r':
-            after_cr_ = true;
-            return key(Key::enter, input);
         case '\n':
-            return !after_cr && key(Key::enter, input);
+            return line_end(b, after_cr, input);
         case esc:
             paste_end_matched_ = 1;
             return false;
         default:
             return text(b, input);  // every other byte as typed, controls too
     }
+}
+
+bool KeyDecoder::line_end(unsigned char b, bool after_cr, Input& input) {
+    if (b == '\r') {
+        after_cr_ = true;
+        return key(Key::enter, input);
+    }
+    return !after_cr && key(Key::enter, input);  // the LF of a CR LF is that CR's Enter
 }
 
 bool KeyDecoder::lead(unsigned char b, Input& input) {

@@ -73,6 +73,8 @@ class KeyDecoder {
     bool step(unsigned char b, Input& input);
     bool ground(unsigned char b, bool after_cr, Input& input);
     bool pasted(unsigned char b, bool after_cr, Input& input);
+    // CR, LF and CR LF each end a line, as Enter, typed or pasted.
+    bool line_end(unsigned char b, bool after_cr, Input& input);
     bool lead(unsigned char b, Input& input);
     bool in_character(unsigned char b, Input& input);
     bool csi_final(unsigned char final, Input& input);
