@@ -22,22 +22,6 @@ struct no_session : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The session as a terminal shows it, line by line: each prompt with its answer, the results and
-// the wait's text, whose last blank no document can show.
-inline std::vector<std::string> screen_lines() {
-    std::vector<std::string> lines;
-    const std::string screen = example_screen("\n") + std::string(wait_text);
-    for (std::size_t from = 0; from <= screen.size();) {
-        const std::size_t end = std::min(screen.find('\n', from), screen.size());
-        lines.push_back(screen.substr(from, end - from));
-        from = end + 1;
-    }
-    while (!lines.back().empty() && lines.back().back() == ' ') {
-        lines.back().pop_back();
-    }
-    return lines;
-}
-
 // A text file's lines, and how they were ended, so that it is written back as it was.
 struct Lines {
     std::vector<std::string> lines;
@@ -82,6 +66,16 @@ struct Lines {
         throw no_session("no line " + std::string(heading));
     }
 };
+
+// The session as a terminal shows it, line by line: each prompt with its answer, the results and
+// the wait's text, whose last blank no document can show.
+inline std::vector<std::string> screen_lines() {
+    std::vector<std::string> lines = Lines(example_screen("\n") + std::string(wait_text)).lines;
+    while (!lines.back().empty() && lines.back().back() == ' ') {
+        lines.back().pop_back();
+    }
+    return lines;
+}
 
 // The lines [begin, end) of a document that show the session.
 struct Block {
