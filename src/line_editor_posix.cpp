@@ -48,11 +48,14 @@ volatile std::sig_atomic_t stop_asked = 0;  // SIGTSTP came while a line was rea
 int wake_read = -1;
 int wake_write = -1;
 
+// Async-signal-safe, errno kept.
 void wake() {
     if (wake_write >= 0) {
+        const int saved_errno = errno;
         const char byte = 0;
         const ssize_t put = ::write(wake_write, &byte, 1);
         static_cast<void>(put);  // a full pipe wakes the loop already
+        errno = saved_errno;
     }
 }
 
@@ -120,9 +123,7 @@ extern "C" void on_ending(int signal_number) {
 extern "C" void on_stop(int /*signal_number*/) {
     if (reading != 0) {
         stop_asked = 1;
-        const int saved_errno = errno;
         wake();
-        errno = saved_errno;
     } else {
         stop_here();
     }
@@ -130,9 +131,7 @@ extern "C" void on_stop(int /*signal_number*/) {
 
 extern "C" void on_resize(int /*signal_number*/) {
     resized = 1;
-    const int saved_errno = errno;
     wake();
-    errno = saved_errno;
 }
 
 // A signal that the parent ignores (nohup, trap '' INT) stays ignored.
